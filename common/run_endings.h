@@ -26,6 +26,10 @@ inline constexpr int INTEGER_DIVIDE_BY_ZERO = 164;
 // (such a run wrote none of its results, so it does not report success).
 [[noreturn]] void stop_run();
 
+// Refuses input outside a program's limits before any output is written: one console record
+// " <program>: <reason>" and the stop_run ending (status 1, no pause, no marker).
+[[noreturn]] void stop_on_refused_input(std::string_view program, std::string_view reason);
+
 // Writes the input-error line for the file to standard error and ends the run with the error
 // number as exit status.
 [[noreturn]] void stop_on_input_error(int number, const TextFile& file);
