@@ -1,0 +1,314 @@
+// Runs of tolvena with a fixed clock (so a fixed seed), checked against properties that every run
+// of the experiment has, and against each other where two inputs must give the same draws and
+// the same selections.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/program_run.h"
+
+namespace {
+
+using test_support::RunOptions;
+using test_support::RunResult;
+
+const char* const CLOCK = "2026-03-01 12:34:56";
+
+struct Design {
+    double h2 = 0.3;
+    double share = 0.4;
+    double p = 0.3;
+    double dep = 0.5;
+    int own = 1;
+    int male_rec = 1;
+    long long NM = 20;
+    long long NF = 20;
+    long long SM = 4;
+    long long SF = 8;
+    long long NG = 3;
+    long long R = 3;
+    int method = 1;
+};
+
+std::string input_file(const Design& d) {
+    std::ostringstream text;
+    text << d.h2 << "\r\n" << d.share << "\r\n" << d.p << "\r\n" << d.dep << "\r\n"
+         << d.own << "\r\n" << d.male_rec << "\r\n" << d.NM << "\r\n" << d.NF << "\r\n"
+         << d.SM << "\r\n" << d.SF << "\r\n" << d.NG << "\r\n" << d.R << "\r\n"
+         << d.method << "\r\n";
+    return text.str();
+}
+
+RunResult run(const Design& d, std::map<std::string, std::string> extra_files = {}) {
+    RunOptions options;
+    options.files = std::move(extra_files);
+    options.files["datos12.txt"] = input_file(d);
+    options.clock = CLOCK;
+    return test_support::run_program("tolvena", options);
+}
+
+struct Row {
+    int generation;
+    std::string mean;       // the two fields as written
+    std::string deviation;
+};
+
+// The records of "salida12.txt", each checked against the layout (I3, ",", F12.5, ",", F12.5).
+std::vector<Row> rows_of(const std::string& file) {
+    std::vector<Row> rows;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        const std::size_t end = file.find("\r\n", start);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "record without CR LF at byte " << start;
+            break;
+        }
+        const std::string record = file.substr(start, end - start);
+        EXPECT_EQ(record.size(), 29u) << record;
+        EXPECT_EQ(record.substr(3, 1), ",") << record;
+        EXPECT_EQ(record.substr(16, 1), ",") << record;
+        if (record.size() == 29) {
+            rows.push_back({std::atoi(record.substr(0, 3).c_str()), record.substr(4, 12),
+                            record.substr(17, 12)});
+        }
+        start = end + 2;
+    }
+    return rows;
+}
+
+double value(const std::string& field) { return std::strtod(field.c_str(), nullptr); }
+
+// The four blocks of a completed run, each one row per generation 0..NG.
+std::vector<std::vector<Row>> blocks_of(const RunResult& result, long long NG) {
+    EXPECT_EQ(result.status, 0) << result.standard_error;
+    EXPECT_EQ(result.standard_output, "");
+    EXPECT_EQ(result.standard_error, "");
+    EXPECT_EQ(result.file("fin"), "\r\n");
+    const std::vector<Row> rows = rows_of(result.file("salida12.txt"));
+    const auto per_block = static_cast<std::size_t>(NG + 1);
+    EXPECT_EQ(rows.size(), 4 * per_block);
+    std::vector<std::vector<Row>> blocks(4);
+    for (std::size_t k = 0; k < rows.size() && k < 4 * per_block; ++k) {
+        EXPECT_EQ(rows[k].generation, static_cast<int>(k % per_block));
+        blocks[k / per_block].push_back(rows[k]);
+    }
+    return blocks;
+}
+
+const std::string ZERO = "     0.00000";
+
+// Every selection criterion, with and without own records and male records: the shape of the
+// report, frequencies between 0 and 1, no inbreeding in generations 0 and 1.
+TEST(TolvenaRun, EveryMethodGivesACompleteReport) {
+    for (int method : {1, 2, 3, 4, 5, 0}) {
+        for (int own : {1, 0}) {
+            Design d;
+            d.method = method;
+            d.own = own;
+            d.male_rec = own;  // both switches off together in half of the runs
+            SCOPED_TRACE("method " + std::to_string(method) + " own " + std::to_string(own));
+            const auto blocks = blocks_of(run(d), d.NG);
+            if (blocks[3].size() != 4) continue;
+            for (const auto& block : blocks) {
+                for (const Row& row : block) EXPECT_GE(value(row.deviation), 0.0);
+            }
+            for (const Row& row : blocks[2]) {
+                EXPECT_GE(value(row.mean), 0.0);
+                EXPECT_LE(value(row.mean), 1.0);
+            }
+            for (int g : {0, 1}) {
+                EXPECT_EQ(blocks[3][g].mean, ZERO);
+                EXPECT_EQ(blocks[3][g].deviation, ZERO);
+            }
+            // The means count records only: male phenotypes of 0.0 never pull them down.
+            for (const Row& row : blocks[0]) EXPECT_GT(value(row.mean), 90.0);
+        }
+    }
+}
+
+// One male and one female selected: every generation is one full-sib family, so every animal of
+// generation g has the inbreeding of repeated full-sib mating, F(g) = (1 + 2 F(g-1) + F(g-2)) / 4:
+// 0, 0, 0.25, 0.375, 0.5, 0.59375, 0.671875, the same in every replicate (standard deviation 0;
+// with 4 animals and 4 replicates every sum is exact).
+TEST(TolvenaRun, FullSibMatingGivesTheInbreedingOfEveryGeneration) {
+    const char* const percent[] = {"     0.00000", "     0.00000", "    25.00000", "    37.50000",
+                                   "    50.00000", "    59.37500", "    67.18750"};
+    for (int method : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE("method " + std::to_string(method));
+        Design d;
+        d.method = method;
+        d.NM = 2;
+        d.NF = 2;
+        d.SM = 1;
+        d.SF = 1;
+        d.NG = 6;
+        d.R = 4;
+        d.dep = 0.0;
+        const auto blocks = blocks_of(run(d), d.NG);
+        if (blocks[3].size() != 7) continue;
+        for (int g = 0; g <= 6; ++g) {
+            EXPECT_EQ(blocks[3][g].mean, percent[g]) << "generation " << g;
+            EXPECT_EQ(blocks[3][g].deviation, ZERO) << "generation " << g;
+        }
+    }
+}
+
+// NG = 0: no selection, so the criterion does not matter; one row per block.
+TEST(TolvenaRun, GenerationZeroOnlyIsTheSameForEveryMethod) {
+    Design d;
+    d.NG = 0;
+    d.method = 1;
+    const RunResult reference = run(d);
+    const auto blocks = blocks_of(reference, 0);
+    ASSERT_EQ(blocks[3].size(), 1u);
+    EXPECT_EQ(blocks[3][0].mean, ZERO);
+    EXPECT_EQ(blocks[3][0].deviation, ZERO);
+    for (int method : {2, 3, 4, 5, 9}) {
+        d.method = method;
+        EXPECT_EQ(run(d).file("salida12.txt"), reference.file("salida12.txt")) << method;
+    }
+}
+
+// Pairs of inputs that give every criterion the same ranking, and so the same draws and the same
+// report byte for byte.
+TEST(TolvenaRun, EquivalentCriteriaGiveTheSameReport) {
+    struct Pair {
+        const char* name;
+        Design a;
+        Design b;
+    };
+    std::vector<Pair> pairs;
+    auto add = [&pairs](const char* name, auto change_a, auto change_b) {
+        Design a;
+        Design b;
+        change_a(a);
+        change_b(b);
+        pairs.push_back({name, a, b});
+    };
+    add("code 1 without own records and an unknown code select by number",
+        [](Design& d) { d.method = 1; d.own = 0; }, [](Design& d) { d.method = 7; });
+    add("code 3 without own records selects on the major gene like code 2",
+        [](Design& d) { d.method = 3; d.own = 0; }, [](Design& d) { d.method = 2; });
+    add("code 2 ignores the own-record switch",
+        [](Design& d) { d.method = 2; d.own = 0; }, [](Design& d) { d.method = 2; d.own = 1; });
+    add("without a major gene code 5 is code 4",
+        [](Design& d) { d.method = 5; d.share = 0.0; }, [](Design& d) { d.method = 4; d.share = 0.0; });
+    add("without a major gene code 5 is code 4, no own records",
+        [](Design& d) { d.method = 5; d.share = 0.0; d.own = 0; },
+        [](Design& d) { d.method = 4; d.share = 0.0; d.own = 0; });
+    add("picks beyond the candidates fall on chosen animals again",
+        [](Design& d) { d.SM = 20; d.SF = 20; }, [](Design& d) { d.SM = 27; d.SF = 45; });
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.name);
+        const RunResult a = run(pair.a);
+        const RunResult b = run(pair.b);
+        blocks_of(a, pair.a.NG);
+        EXPECT_EQ(a.file("salida12.txt"), b.file("salida12.txt"));
+    }
+}
+
+// Male records change only the mean phenotype: every draw is made either way, and selection on
+// the major gene does not look at records.
+TEST(TolvenaRun, MaleRecordsChangeOnlyTheMeanPhenotype) {
+    Design with;
+    with.method = 2;
+    Design without = with;
+    without.male_rec = 0;
+    const auto a = blocks_of(run(with), with.NG);
+    const auto b = blocks_of(run(without), without.NG);
+    ASSERT_EQ(a[0].size(), b[0].size());
+    EXPECT_NE(a[0][0].mean, b[0][0].mean);
+    for (int block = 1; block < 4; ++block) {
+        for (std::size_t g = 0; g < a[block].size(); ++g) {
+            EXPECT_EQ(a[block][g].mean, b[block][g].mean) << block << " " << g;
+            EXPECT_EQ(a[block][g].deviation, b[block][g].deviation) << block << " " << g;
+        }
+    }
+}
+
+// The largest designs within the limits run to the end: 5000 animals in a replicate, and an
+// evaluation of 4000 animals within the sparse store.
+TEST(TolvenaRun, LargestDesignsRunToTheEnd) {
+    Design full;
+    full.NM = 500;
+    full.NF = 500;
+    full.SM = 50;
+    full.SF = 250;
+    full.NG = 4;
+    full.R = 2;
+    full.method = 4;
+    blocks_of(run(full), full.NG);
+
+    Design deepest = full;
+    deepest.NM = 357;
+    deepest.NF = 357;
+    deepest.NG = 6;
+    deepest.method = 5;
+    deepest.own = 0;
+    blocks_of(run(deepest), deepest.NG);
+}
+
+// A generation without a record gives a NaN mean phenotype, and its standard deviation ends the
+// run with the square root's math error: the rows before it are written, no marker is created.
+// One pair per generation and a large depression push the inbred females' records below zero;
+// males have no records.
+TEST(TolvenaRun, AGenerationWithoutRecordsEndsWithTheMathError) {
+    Design d;
+    d.NM = 1;
+    d.NF = 1;
+    d.SM = 1;
+    d.SF = 1;
+    d.NG = 2;
+    d.R = 2;
+    d.male_rec = 0;
+    d.dep = 1000.0;
+    const RunResult result = run(d);
+    EXPECT_EQ(result.status, 3);
+    std::string error = result.standard_error;
+    std::erase(error, '\r');
+    EXPECT_EQ(error, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
+    EXPECT_FALSE(result.has_file("fin"));
+    const std::vector<Row> rows = rows_of(result.file("salida12.txt"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].generation, 0);
+    EXPECT_EQ(rows[1].generation, 1);
+}
+
+// Input outside the limits is refused before the first replicate: a console message, status 1,
+// the earlier "salida12.txt" kept, no marker.
+TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
+    struct Refused {
+        const char* name;
+        void (*change)(Design&);
+    };
+    const Refused cases[] = {
+        {"NG above 6", [](Design& d) { d.NG = 7; }},
+        {"NG below 0", [](Design& d) { d.NG = -1; }},
+        {"NM below 1", [](Design& d) { d.NM = 0; }},
+        {"NF below 1", [](Design& d) { d.NF = -3; }},
+        {"SM below 1", [](Design& d) { d.SM = 0; }},
+        {"SF below 1", [](Design& d) { d.SF = 0; }},
+        {"R below 2", [](Design& d) { d.R = 1; }},
+        {"more than 5000 animals", [](Design& d) { d.NM = 417; d.NF = 417; d.NG = 5; }},
+        {"animal count beyond 32 bits", [](Design& d) { d.NM = 2147483647; d.NF = 2147483647; }},
+    };
+    const std::string earlier = "earlier results\r\n";
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d;
+        c.change(d);
+        const RunResult result = run(d, {{"salida12.txt", earlier}});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.standard_output.find("tolvena"), std::string::npos);
+        EXPECT_EQ(result.standard_error, "");
+        EXPECT_EQ(result.file("salida12.txt"), earlier);
+        EXPECT_FALSE(result.has_file("fin"));
+    }
+}
+
+}  // namespace
