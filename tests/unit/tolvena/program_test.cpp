@@ -107,10 +107,8 @@ const std::string ZERO = "     0.00000";
 TEST(TolvenaRun, EveryMethodGivesACompleteReport) {
     for (int method : {1, 2, 3, 4, 5, 0}) {
         for (int own : {1, 0}) {
-            Design d;
-            d.method = method;
-            d.own = own;
-            d.male_rec = own;  // both switches off together in half of the runs
+            // Both switches off together in half of the runs.
+            const Design d{.own = own, .male_rec = own, .method = method};
             SCOPED_TRACE("method " + std::to_string(method) + " own " + std::to_string(own));
             const auto blocks = blocks_of(run(d), d.NG);
             if (blocks[3].size() != 4) continue;
@@ -140,15 +138,8 @@ TEST(TolvenaRun, FullSibMatingGivesTheInbreedingOfEveryGeneration) {
                                    "    50.00000", "    59.37500", "    67.18750"};
     for (int method : {1, 2, 3, 4, 5}) {
         SCOPED_TRACE("method " + std::to_string(method));
-        Design d;
-        d.method = method;
-        d.NM = 2;
-        d.NF = 2;
-        d.SM = 1;
-        d.SF = 1;
-        d.NG = 6;
-        d.R = 4;
-        d.dep = 0.0;
+        const Design d{.dep = 0.0, .NM = 2, .NF = 2, .SM = 1, .SF = 1, .NG = 6, .R = 4,
+                       .method = method};
         const auto blocks = blocks_of(run(d), d.NG);
         if (blocks[3].size() != 7) continue;
         for (int g = 0; g <= 6; ++g) {
@@ -160,9 +151,7 @@ TEST(TolvenaRun, FullSibMatingGivesTheInbreedingOfEveryGeneration) {
 
 // NG = 0: no selection, so the criterion does not matter; one row per block.
 TEST(TolvenaRun, GenerationZeroOnlyIsTheSameForEveryMethod) {
-    Design d;
-    d.NG = 0;
-    d.method = 1;
+    Design d{.NG = 0, .method = 1};
     const RunResult reference = run(d);
     const auto blocks = blocks_of(reference, 0);
     ASSERT_EQ(blocks[3].size(), 1u);
@@ -182,27 +171,19 @@ TEST(TolvenaRun, EquivalentCriteriaGiveTheSameReport) {
         Design a;
         Design b;
     };
-    std::vector<Pair> pairs;
-    auto add = [&pairs](const char* name, auto change_a, auto change_b) {
-        Design a;
-        Design b;
-        change_a(a);
-        change_b(b);
-        pairs.push_back({name, a, b});
+    const Pair pairs[] = {
+        {"code 1 without own records and an unknown code select by number",
+         {.own = 0, .method = 1}, {.method = 7}},
+        {"code 3 without own records selects on the major gene like code 2",
+         {.own = 0, .method = 3}, {.method = 2}},
+        {"code 2 ignores the own-record switch", {.own = 0, .method = 2}, {.own = 1, .method = 2}},
+        {"without a major gene code 5 is code 4", {.share = 0.0, .method = 5},
+         {.share = 0.0, .method = 4}},
+        {"without a major gene code 5 is code 4, no own records",
+         {.share = 0.0, .own = 0, .method = 5}, {.share = 0.0, .own = 0, .method = 4}},
+        {"picks beyond the candidates fall on chosen animals again", {.SM = 20, .SF = 20},
+         {.SM = 27, .SF = 45}},
     };
-    add("code 1 without own records and an unknown code select by number",
-        [](Design& d) { d.method = 1; d.own = 0; }, [](Design& d) { d.method = 7; });
-    add("code 3 without own records selects on the major gene like code 2",
-        [](Design& d) { d.method = 3; d.own = 0; }, [](Design& d) { d.method = 2; });
-    add("code 2 ignores the own-record switch",
-        [](Design& d) { d.method = 2; d.own = 0; }, [](Design& d) { d.method = 2; d.own = 1; });
-    add("without a major gene code 5 is code 4",
-        [](Design& d) { d.method = 5; d.share = 0.0; }, [](Design& d) { d.method = 4; d.share = 0.0; });
-    add("without a major gene code 5 is code 4, no own records",
-        [](Design& d) { d.method = 5; d.share = 0.0; d.own = 0; },
-        [](Design& d) { d.method = 4; d.share = 0.0; d.own = 0; });
-    add("picks beyond the candidates fall on chosen animals again",
-        [](Design& d) { d.SM = 20; d.SF = 20; }, [](Design& d) { d.SM = 27; d.SF = 45; });
     for (const Pair& pair : pairs) {
         SCOPED_TRACE(pair.name);
         const RunResult a = run(pair.a);
@@ -215,10 +196,8 @@ TEST(TolvenaRun, EquivalentCriteriaGiveTheSameReport) {
 // Male records change only the mean phenotype: every draw is made either way, and selection on
 // the major gene does not look at records.
 TEST(TolvenaRun, MaleRecordsChangeOnlyTheMeanPhenotype) {
-    Design with;
-    with.method = 2;
-    Design without = with;
-    without.male_rec = 0;
+    const Design with{.method = 2};
+    const Design without{.male_rec = 0, .method = 2};
     const auto a = blocks_of(run(with), with.NG);
     const auto b = blocks_of(run(without), without.NG);
     ASSERT_EQ(a[0].size(), b[0].size());
@@ -234,22 +213,10 @@ TEST(TolvenaRun, MaleRecordsChangeOnlyTheMeanPhenotype) {
 // The largest designs within the limits run to the end: 5000 animals in a replicate, and an
 // evaluation of 4000 animals within the sparse store.
 TEST(TolvenaRun, LargestDesignsRunToTheEnd) {
-    Design full;
-    full.NM = 500;
-    full.NF = 500;
-    full.SM = 50;
-    full.SF = 250;
-    full.NG = 4;
-    full.R = 2;
-    full.method = 4;
+    const Design full{.NM = 500, .NF = 500, .SM = 50, .SF = 250, .NG = 4, .R = 2, .method = 4};
     blocks_of(run(full), full.NG);
-
-    Design deepest = full;
-    deepest.NM = 357;
-    deepest.NF = 357;
-    deepest.NG = 6;
-    deepest.method = 5;
-    deepest.own = 0;
+    const Design deepest{
+        .own = 0, .NM = 357, .NF = 357, .SM = 50, .SF = 250, .NG = 6, .R = 2, .method = 5};
     blocks_of(run(deepest), deepest.NG);
 }
 
@@ -258,15 +225,8 @@ TEST(TolvenaRun, LargestDesignsRunToTheEnd) {
 // One pair per generation and a large depression push the inbred females' records below zero;
 // males have no records.
 TEST(TolvenaRun, AGenerationWithoutRecordsEndsWithTheMathError) {
-    Design d;
-    d.NM = 1;
-    d.NF = 1;
-    d.SM = 1;
-    d.SF = 1;
-    d.NG = 2;
-    d.R = 2;
-    d.male_rec = 0;
-    d.dep = 1000.0;
+    const Design d{
+        .dep = 1000.0, .male_rec = 0, .NM = 1, .NF = 1, .SM = 1, .SF = 1, .NG = 2, .R = 2};
     const RunResult result = run(d);
     EXPECT_EQ(result.status, 3);
     std::string error = result.standard_error;
@@ -284,25 +244,23 @@ TEST(TolvenaRun, AGenerationWithoutRecordsEndsWithTheMathError) {
 TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
     struct Refused {
         const char* name;
-        void (*change)(Design&);
+        Design design;
     };
     const Refused cases[] = {
-        {"NG above 6", [](Design& d) { d.NG = 7; }},
-        {"NG below 0", [](Design& d) { d.NG = -1; }},
-        {"NM below 1", [](Design& d) { d.NM = 0; }},
-        {"NF below 1", [](Design& d) { d.NF = -3; }},
-        {"SM below 1", [](Design& d) { d.SM = 0; }},
-        {"SF below 1", [](Design& d) { d.SF = 0; }},
-        {"R below 2", [](Design& d) { d.R = 1; }},
-        {"more than 5000 animals", [](Design& d) { d.NM = 417; d.NF = 417; d.NG = 5; }},
-        {"animal count beyond 32 bits", [](Design& d) { d.NM = 2147483647; d.NF = 2147483647; }},
+        {"NG above 6", {.NG = 7}},
+        {"NG below 0", {.NG = -1}},
+        {"NM below 1", {.NM = 0}},
+        {"NF below 1", {.NF = -3}},
+        {"SM below 1", {.SM = 0}},
+        {"SF below 1", {.SF = 0}},
+        {"R below 2", {.R = 1}},
+        {"more than 5000 animals", {.NM = 417, .NF = 417, .NG = 5}},
+        {"animal count beyond 32 bits", {.NM = 2147483647, .NF = 2147483647}},
     };
     const std::string earlier = "earlier results\r\n";
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
-        Design d;
-        c.change(d);
-        const RunResult result = run(d, {{"salida12.txt", earlier}});
+        const RunResult result = run(c.design, {{"salida12.txt", earlier}});
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.standard_output.find("tolvena"), std::string::npos);
         EXPECT_EQ(result.standard_error, "");
