@@ -24,6 +24,14 @@ double test_element(std::int32_t i, std::int32_t j) {
     return i == j ? band + 2.0 + 0.1 * i : band;
 }
 
+// Element (i,j) of the product of two matrices of order n given as element functions.
+template <typename Left, typename Right>
+double product_element(const Left& left, const Right& right, std::int32_t i, std::int32_t j, std::int32_t n) {
+    double s = 0.0;
+    for (std::int32_t k = 1; k <= n; ++k) s += left(i, k) * right(k, j);
+    return s;
+}
+
 TEST(PackedIndex, LowerTriangleRowByRow) {
     EXPECT_EQ(packed_index(1, 1), 1);
     EXPECT_EQ(packed_index(2, 1), 2);
@@ -77,9 +85,7 @@ TEST(PackedInverse, RoundTripOfPositiveDefiniteMatrices) {
         invert_packed_symmetric(m, PACKED_ORDER_CAPACITY, n);
         for (std::int32_t i = 1; i <= n; ++i) {
             for (std::int32_t j = 1; j <= n; ++j) {
-                double s = 0.0;
-                for (std::int32_t k = 1; k <= n; ++k) s += m(i, k) * test_element(k, j);
-                EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-13) << i << "," << j;
+                EXPECT_NEAR(product_element(m, test_element, i, j, n), i == j ? 1.0 : 0.0, 1e-13) << i << "," << j;
             }
         }
         invert_packed_symmetric(m, PACKED_ORDER_CAPACITY, n);
@@ -156,9 +162,7 @@ TEST(LduInverse, PositiveDefiniteOrder13WithinTheLeadingBlock) {
     invert_dense_ldu(a, n, b);
     for (std::int32_t i = 1; i <= n; ++i) {
         for (std::int32_t j = 1; j <= n; ++j) {
-            double s = 0.0;
-            for (std::int32_t k = 1; k <= n; ++k) s += b(i, k) * a(k, j);
-            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-13) << i << "," << j;
+            EXPECT_NEAR(product_element(b, a, i, j, n), i == j ? 1.0 : 0.0, 1e-13) << i << "," << j;
         }
     }
     for (std::int32_t i = 1; i <= 15; ++i) {
@@ -183,9 +187,7 @@ TEST(LduInverse, CapacityFiveInstance) {
     invert_dense_ldu(a, 5, b);
     for (std::int32_t i = 1; i <= 5; ++i) {
         for (std::int32_t j = 1; j <= 5; ++j) {
-            double s = 0.0;
-            for (std::int32_t k = 1; k <= 5; ++k) s += a(i, k) * b(k, j);
-            EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-14);
+            EXPECT_NEAR(product_element(a, b, i, j, 5), i == j ? 1.0 : 0.0, 1e-14);
         }
     }
 }
