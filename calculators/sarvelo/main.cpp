@@ -115,7 +115,7 @@ void simulate_records(TextFile& in) {
         c(2 + i, 2 + i) = np;
         model.ysum[i] = {0.0, 0.0, 0.0};
         const double p = common::lehmer_uniform(model.seed);
-        for (std::int32_t progeny = 1; progeny <= np; ++progeny) {
+        for (std::int64_t progeny = 1; progeny <= np; ++progeny) {
             const std::int32_t k = draw_fixed_level(model.seed, p);
             c(k, k) = c(k, k) + 1.0;
             c(k, 2 + i) = c(k, 2 + i) + 1.0;
