@@ -151,6 +151,13 @@ void write_record(TextFile& file, std::string_view bytes) {
     file.cut_pending = false;
 }
 
+void empty_file(TextFile& file) {
+    if (file.console) return;
+    if (!file.can_write || ftruncate(file.fd, 0) != 0) stop_on_input_error(WRITE_ERROR, file);
+    file.write_offset = 0;
+    file.cut_pending = false;
+}
+
 bool next_record(TextFile& file) {
     FreeFormatReader& reader = file.reader;
     std::size_t searched = reader.buffer_pos;

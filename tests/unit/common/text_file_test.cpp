@@ -60,6 +60,15 @@ TEST_F(TextFileTest, FirstRecordCutsTheFileLaterOnesAppend) {
     EXPECT_EQ(bytes_of(path("Salida")), "new\r\n\r\nlast\r\n");
 }
 
+TEST_F(TextFileTest, EmptyFileCutsToNothingNow) {
+    put_bytes(path("Salida"), "old report\r\n");
+    common::TextFile& file = common::open_or_create("Salida");
+    common::empty_file(file);
+    EXPECT_EQ(bytes_of(path("Salida")), "");
+    common::write_record(file, "one");
+    EXPECT_EQ(bytes_of(path("Salida")), "one\r\n");
+}
+
 TEST_F(TextFileTest, FileOpenedAndNeverWrittenKeepsItsContent) {
     put_bytes(path("Salida"), "old report\r\n");
     put_bytes(path("Datos"), "1 2\n");
