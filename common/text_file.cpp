@@ -78,6 +78,14 @@ bool write_all(TextFile& file, const std::string& bytes) {
     return true;
 }
 
+// Cuts the file after its first bytes; a device or a pipe has nothing to cut.
+void cut_after(TextFile& file, std::int64_t length) {
+    if (file.console) return;
+    if (ftruncate(file.fd, static_cast<off_t>(length)) != 0 && errno != EINVAL) {
+        stop_on_input_error(WRITE_ERROR, file);
+    }
+}
+
 // Reads more bytes of the file into its buffer, dropping the bytes already taken.
 // Returns false once the file has no more bytes (or cannot be read).
 bool fill_buffer(TextFile& file) {
@@ -143,17 +151,13 @@ void write_record(TextFile& file, std::string_view bytes) {
     record.append(bytes).append("\r\n");
     if (!file.can_write || !write_all(file, record)) stop_on_input_error(WRITE_ERROR, file);
     file.write_offset += static_cast<std::int64_t>(record.size());
-    if (file.cut_pending && !file.console) {
-        if (ftruncate(file.fd, static_cast<off_t>(file.write_offset)) != 0) {
-            stop_on_input_error(WRITE_ERROR, file);
-        }
-    }
+    if (file.cut_pending) cut_after(file, file.write_offset);
     file.cut_pending = false;
 }
 
 void empty_file(TextFile& file) {
-    if (file.console) return;
-    if (!file.can_write || ftruncate(file.fd, 0) != 0) stop_on_input_error(WRITE_ERROR, file);
+    if (!file.can_write) stop_on_input_error(WRITE_ERROR, file);
+    cut_after(file, 0);
     file.write_offset = 0;
     file.cut_pending = false;
 }
