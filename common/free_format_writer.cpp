@@ -49,7 +49,7 @@ std::string real_field(double value, const RealForm& form) {
     }
     const Decimal exact = exact_decimal(value);
     const Decimal rounded = round_to_significant(exact, form.digits);
-    const int x = rounded.exponent;
+    const int x = rounded.exponent;  // denormals have x < 0: exponent form
     if (!rounded.digits.empty() && x >= 0 && x <= form.digits) {
         std::string text = shows_minus(rounded) ? "-" : "";
         text.append(x == 0 ? "0" : "");
