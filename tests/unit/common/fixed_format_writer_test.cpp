@@ -4,9 +4,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "common/free_format_writer.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -184,6 +190,22 @@ TEST(FixedFormatLayouts, LatinOneTextsBecomeSingleBytes) {
     EXPECT_EQ(FixedFormatWriter("(\"h2 ± s(h2)\", F6.3, \" ±\", F5.3)").records({0.25, 0.05}),
               Records{"h2 \xB1 s(h2) 0.250 \xB1" "0.050"});
     EXPECT_EQ(FixedFormatWriter("(3X, \"Var(a-â)/Ve\")").records({}), Records{"   Var(a-\xE2)/Ve"});
+}
+
+TEST(FixedFormatWrite, RecordsGoToTheFileAndEachLayoutTextKeepsItsOwnParse) {
+    const test_support::TemporaryFolder folder;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    common::TextFile& out = common::open_or_create("Salida");
+    std::string layout = "(I3, \",\")";
+    common::write_fixed(out, layout, {1, 2});
+    layout = "(I4, \";\")";  // another text in the same storage
+    common::write_fixed(out, layout, {3});
+    common::write_free(out, {});
+    common::close_file(out);
+    std::ifstream in(folder.path() / "Salida", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "  1,\r\n  2,\r\n   3;\r\n\r\n");
+    std::filesystem::current_path(previous);
 }
 
 TEST(FixedFormatLayoutsDeathTest, MalformedLayoutsAbort) {
