@@ -13,12 +13,14 @@ namespace {
 using common::FreeFormatWriter;
 using Records = std::vector<std::string>;
 
+template <typename Real>
+struct FieldCase {
+    Real value;
+    const char* expected;
+};
+
 TEST(FreeFormatReals, SinglePrecisionFixedOrExponentForm) {
-    struct Case {
-        float value;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FieldCase<float> cases[] = {
         {1.0f, "   1.000000    "},
         {0.5f, "  0.5000000    "},
         {-2.0f, "  -2.000000    "},
@@ -39,17 +41,13 @@ TEST(FreeFormatReals, SinglePrecisionFixedOrExponentForm) {
         {-std::numeric_limits<float>::infinity(), " -Infinity     "},
         {std::numeric_limits<float>::quiet_NaN(), " NaN           "},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(FreeFormatWriter::single_field(c.value), c.expected) << c.value;
     }
 }
 
 TEST(FreeFormatReals, DoublePrecisionFixedOrExponentForm) {
-    struct Case {
-        double value;
-        const char* expected;
-    };
-    const Case cases[] = {
+    const FieldCase<double> cases[] = {
         {0.4, "  0.400000000000000     "},
         {-123.456, "  -123.456000000000     "},
         {999999999999999.0, "   999999999999999.     "},   // X = 15
@@ -65,7 +63,7 @@ TEST(FreeFormatReals, DoublePrecisionFixedOrExponentForm) {
         {std::numeric_limits<double>::infinity(), " Infinity               "},
         {std::numeric_limits<double>::quiet_NaN(), " NaN                    "},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(FreeFormatWriter::double_field(c.value), c.expected) << c.value;
     }
 }
