@@ -10,7 +10,9 @@ namespace {
 
 // The probe's "name value" lines under the given UTC clock.
 std::map<std::string, std::string> readings_at(const std::string& clock) {
-    const test_support::RunResult run = test_support::run_program("clockprobe", {.clock = clock});
+    test_support::RunOptions options;
+    options.clock = clock;
+    const test_support::RunResult run = test_support::run_program("clockprobe", options);
     EXPECT_EQ(run.status, 0) << run.standard_error;
     std::map<std::string, std::string> readings;
     std::istringstream lines(run.standard_output);
