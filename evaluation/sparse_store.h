@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "common/free_format_writer.h"
-#include "common/run_endings.h"
+#include "common/checked_math.h"
+#include "evaluation/console_stop.h"
 
 namespace evaluation {
 
@@ -47,12 +47,7 @@ void clear_whole_store(SparseRowMatrix<R, E>& store) {
 template <std::int32_t R, std::int32_t E>
 std::int32_t take_sparse_entry(SparseRowMatrix<R, E>& store) {
     ++store.count;
-    if (store.count > E) {
-        common::write_free(common::standard_output(),
-                           {"MAX NO NULOS EXCEDIDO", std::int32_t{E}, store.count});
-        common::pause_for_enter("FIN");
-        common::stop_run();
-    }
+    if (store.count > E) stop_with_message({"MAX NO NULOS EXCEDIDO", std::int32_t{E}, store.count});
     return store.count;
 }
 
@@ -67,7 +62,7 @@ void sparse_add(SparseRowMatrix<R, E>& store, std::int32_t row, std::int32_t col
         cur = store.next[cur];
     }
     if (cur > 0 && store.column[cur] == col) {
-        store.value[cur] = static_cast<float>(double(store.value[cur]) + value);
+        store.value[cur] = common::to_single(double(store.value[cur]) + value);
         return;
     }
     const std::int32_t entry = take_sparse_entry(store);
