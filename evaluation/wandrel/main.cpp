@@ -43,6 +43,8 @@ int main() {
 
     std::int32_t row_count = 0;
     common::read_values(parameters, {row_count});
+    // With no animal the table is left empty rather than holding a previous run's rows.
+    if (row_count <= 0) common::empty_file(table);
     for (std::int32_t k = 1; k <= row_count; ++k) {
         common::read_values(true_values, {animal, sex_mean, level_effect, major_gene_value,
                                           polygenic_value, environment, phenotype});
