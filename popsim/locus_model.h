@@ -334,41 +334,39 @@ inline PopulationStatistics finish_statistics(double s, double ss, std::int32_t 
     return {s / n, (ss - s * s / n) / n, count / loci};
 }
 
-// Mean and variance of IndividualValues(1..n), heterozygosity of rows 1..n of the slot.
-template <typename Array>
-PopulationStatistics population_statistics(const Array& genotypes, int slot, int n,
-                                           std::span<const float> values) {
+// Mean and variance of the values value_of(i, codes of i) of rows 1..n of a slot, and its
+// heterozygosity.
+template <typename Array, typename ValueOf>
+PopulationStatistics summarise_slot(const Array& genotypes, int slot, int n, ValueOf value_of) {
     double s = 0.0;
     double ss = 0.0;
     std::int32_t count = 0;
     for (int i = 1; i <= n; ++i) {
         const auto* codes = genotypes.row(slot, i);
         for (int l = 0; l < LOCUS_COUNT; ++l) count += codes[l] == HETEROZYGOTE;
-        const float v = values[std::size_t(i - 1)];
+        const double v = value_of(i, codes);
         s += v;
-        ss += double(v) * v;
+        ss += v * v;
     }
     return finish_statistics(s, ss, n, count, n * LOCUS_COUNT);
+}
+
+// Mean and variance of IndividualValues(1..n), heterozygosity of rows 1..n of the slot.
+template <typename Array>
+PopulationStatistics population_statistics(const Array& genotypes, int slot, int n,
+                                           std::span<const float> values) {
+    return summarise_slot(genotypes, slot, n, [&](int i, const auto*) { return double(values[std::size_t(i - 1)]); });
 }
 
 // jalvina's form: each individual's value recomputed from its codes, summed in double precision.
 template <typename Array>
 PopulationStatistics population_statistics_from_codes(const Array& genotypes, int slot, int n,
                                                       const GenotypicValueTable<double>& table) {
-    double s = 0.0;
-    double ss = 0.0;
-    std::int32_t count = 0;
-    for (int i = 1; i <= n; ++i) {
-        const auto* codes = genotypes.row(slot, i);
+    return summarise_slot(genotypes, slot, n, [&](int, const auto* codes) {
         double y = 0.0;
-        for (int l = 0; l < LOCUS_COUNT; ++l) {
-            y += table[codes[l]];
-            count += codes[l] == HETEROZYGOTE;
-        }
-        s += y;
-        ss += y * y;
-    }
-    return finish_statistics(s, ss, n, count, n * LOCUS_COUNT);
+        for (int l = 0; l < LOCUS_COUNT; ++l) y += table[codes[l]];
+        return y;
+    });
 }
 
 // Ranks x(1..n) ascending: idx receives a permutation of 1..n with x(idx(1)) <= ... <= x(idx(n)),

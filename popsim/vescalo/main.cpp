@@ -86,25 +86,20 @@ LineStatistics to_line_statistics(const popsim::PopulationStatistics& s) {
     return {to_single(s.mean), to_single(s.variance), to_single(s.heterozygosity)};
 }
 
+// A phenotype: the genotypic value plus one environmental deviation, drawn now.
+float with_environment(float genotypic, float sigma_e) {
+    const float z = common::mixed_lcg_normal(state);
+    return to_single(double(genotypic) + double(z) * sigma_e);
+}
+
 // Phenotypic statistics of rows 1..n of a line: genotypic value plus one environmental deviation
 // drawn after the individual's loci.
 LineStatistics evaluate_line(int slot, int n, float sigma_e) {
-    double s = 0.0;
-    double ss = 0.0;
-    std::int32_t count = 0;
-    for (int i = 1; i <= n; ++i) {
-        const std::int32_t* codes = genotypes.row(slot, i);
+    return to_line_statistics(popsim::summarise_slot(genotypes, slot, n, [&](int, const std::int32_t* codes) {
         float y = 0.0f;
-        for (int l = 0; l < LOCUS_COUNT; ++l) {
-            y = to_single(double(y) + value_table[codes[l]]);
-            count += codes[l] == popsim::HETEROZYGOTE;
-        }
-        const float z = common::mixed_lcg_normal(state);
-        y = to_single(double(y) + double(z) * sigma_e);
-        s += y;
-        ss += double(y) * y;
-    }
-    return to_line_statistics(popsim::finish_statistics(s, ss, n, count, n * LOCUS_COUNT));
+        for (int l = 0; l < LOCUS_COUNT; ++l) y = to_single(double(y) + value_table[codes[l]]);
+        return double(with_environment(y, sigma_e));
+    }));
 }
 
 // Progeny test of line A on line B: nprog progeny per individual of A, each locus taking its
@@ -132,8 +127,7 @@ LineStatistics progeny_test_cross(int a, int b, int nprog, int n, float sigma_e)
                 y = to_single(double(y) + value_table[code]);
                 count += code == popsim::HETEROZYGOTE;
             }
-            const float z = common::mixed_lcg_normal(state);
-            y = to_single(double(y) + double(z) * sigma_e);
+            y = with_environment(y, sigma_e);
             s += y;
             ss += double(y) * y;
             mean = to_single(double(mean) + y);
