@@ -76,8 +76,7 @@ void refuse_outside_limits() {
             const bool founder = t >= a + 1.0 && t < a + 21.0;
             const bool earlier_animal = t >= 1.0 && t < double(i);
             if (!founder && !earlier_animal) {
-                const std::string reason = "animal " + std::to_string(i) +
-                                           " has a parent that is neither a founder label from " +
+                const std::string reason = "animal " + std::to_string(i) + ": a parent is neither a label " +
                                            std::to_string(animal_count + 1) + " to " +
                                            std::to_string(animal_count + 20) + " nor an earlier animal";
                 common::stop_on_refused_input("lirvano", reason);

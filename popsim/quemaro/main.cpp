@@ -68,8 +68,8 @@ void refuse_outside_limits(const TruncationSelectionInput& in) {
             break;
         case MIDDLE:
             if (!(lower >= 0.0 && upper >= 0.0 && lower + upper <= N - 1)) {
-                common::stop_on_refused_input(
-                    "quemaro", "the two tails must not be negative and must leave at least 1 individual");
+                common::stop_on_refused_input("quemaro",
+                                              "the tails must not be negative and must leave at least 1 individual");
             }
             break;
         case UPPER_TAIL:

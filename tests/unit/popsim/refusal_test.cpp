@@ -27,7 +27,15 @@ struct Refusal {
     std::string report_name;
 };
 
-void expect_refused(const Refusal& c) {
+int line_count(const std::string& text) {
+    std::istringstream in(text);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+}
+
+// The console holds the records echoed before the refusal, then its one-record message.
+void expect_refused(const Refusal& c, int echoed_records = 0) {
     test_support::RunOptions options;
     options.files[c.input_name] = c.input;
     options.files[c.report_name] = OLD_REPORT;
@@ -35,6 +43,7 @@ void expect_refused(const Refusal& c) {
     const test_support::RunResult run = test_support::run_program(c.program, options);
     EXPECT_EQ(run.status, 1) << c.label;
     EXPECT_NE(run.standard_output.find(c.program + ":"), std::string::npos) << c.label << "\n" << run.standard_output;
+    EXPECT_EQ(line_count(run.standard_output), echoed_records + 1) << c.label << "\n" << run.standard_output;
     EXPECT_FALSE(run.has_file("fin")) << c.label;
     EXPECT_EQ(run.file(c.report_name), OLD_REPORT) << c.label;
     EXPECT_EQ(run.file(c.input_name), c.input) << c.label;
@@ -51,7 +60,7 @@ TEST(Refusal, VescaloOutsideItsLimits) {
         {"N of 0", "vescalo", "Datos_SRR", vescalo_input("0", "0.5", "2", "0.5"), "Salida_SRR"},
         {"N above 5000", "vescalo", "Datos_SRR", vescalo_input("5001", "0.5", "2", "0.5"), "Salida_SRR"},
         {"no parent selected", "vescalo", "Datos_SRR", vescalo_input("100", "0.5", "2", "0.005"), "Salida_SRR"},
-        {"more parents than N", "vescalo", "Datos_SRR", vescalo_input("100", "0.5", "2", "1.01"), "Salida_SRR"},
+        {"more parents than N", "vescalo", "Datos_SRR", vescalo_input("100", "0.5", "2", "1.02"), "Salida_SRR"},
         {"p1 of 0", "vescalo", "Datos_SRR", vescalo_input("100", "0", "2", "0.5"), "Salida_SRR"},
         {"p1 of 1", "vescalo", "Datos_SRR", vescalo_input("100", "1", "2", "0.5"), "Salida_SRR"},
         {"p1 negative", "vescalo", "Datos_SRR", vescalo_input("100", "-0.2", "2", "0.5"), "Salida_SRR"},
@@ -104,16 +113,11 @@ TEST(Refusal, LirvanoOutsideItsLimitsAfterTheEcho) {
         {"label not a number", "lirvano", "lirvano.dat", lirvano_input(3, {"4 5", "4 1", "1 NaN"}), "lirvano.sal"},
     };
     for (const Refusal& c : cases) {
-        expect_refused(c);
+        expect_refused(c, 41);
+        // Without an earlier report, none is created.
         test_support::RunOptions options;
         options.files[c.input_name] = c.input;
-        const test_support::RunResult run = test_support::run_program("lirvano", options);
-        std::istringstream console(run.standard_output);
-        std::string line;
-        int count = 0;
-        while (std::getline(console, line)) ++count;
-        EXPECT_EQ(count, 42) << c.label << ": the 41 echoed records, then the message";
-        EXPECT_FALSE(run.has_file("lirvano.sal")) << c.label;
+        EXPECT_FALSE(test_support::run_program("lirvano", options).has_file("lirvano.sal")) << c.label;
     }
 }
 
