@@ -84,6 +84,10 @@ struct GenotypicValueTable {
     Real operator[](int code) const { return entries[std::size_t(code)]; }
 };
 
+// The single-precision genotypic value of each individual of the slot last sampled or bred.
+template <int Rows>
+using IndividualValues = std::array<float, std::size_t(Rows)>;
+
 template <typename Real>
 struct LocusEffects {
     Real a = 0;

@@ -29,7 +29,7 @@ struct CloseMatingInput {
 // Individual i of every slot belongs to lineage i. Slot 1 the older parent, slot 2 the younger
 // parent, slot 3 the offspring of the latest mating.
 popsim::GenotypeArray<std::int16_t, 3, POPULATION_SIZE> genotypes;
-std::array<float, POPULATION_SIZE> individual_values;
+popsim::IndividualValues<POPULATION_SIZE> individual_values;
 std::uint32_t state = 0;
 
 CloseMatingInput read_input(common::TextFile& file) {

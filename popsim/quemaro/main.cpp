@@ -36,7 +36,7 @@ struct TruncationSelectionInput {
 
 // Slot 1 the current population, slot 2 the parents of the last selection.
 popsim::GenotypeArray<std::int16_t, 2, POPULATION_SIZE> genotypes;
-std::array<float, POPULATION_SIZE> individual_values;
+popsim::IndividualValues<POPULATION_SIZE> individual_values;
 std::array<float, POPULATION_SIZE> phenotype_values;
 std::array<std::int32_t, POPULATION_SIZE> ranking;
 std::uint32_t state = 0;
