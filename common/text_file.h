@@ -56,6 +56,10 @@ TextFile& standard_output();
 // run with the write error.
 void write_record(TextFile& file, std::string_view bytes);
 
+// Cuts the file to 0 bytes now, for a run whose result is no record at all (a file that is
+// merely never written to keeps its earlier content).
+void empty_file(TextFile& file);
+
 // Takes the next record of the file into file.reader.record (its line feed, and a carriage
 // return right before it, dropped). Returns false at the end of the file; a last line without
 // a line feed is never taken.
