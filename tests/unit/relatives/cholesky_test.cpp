@@ -69,7 +69,9 @@ void expect_factor_of_matrix(int offspring) {
             const float original = i == j ? 1.0f : (i >= 2 && j >= 2 ? 0.25f : 0.0f);
             EXPECT_EQ(f.matrix[i][j], original);
             EXPECT_NEAR(product, original, 2e-6) << "n3 " << offspring << " at " << i << "," << j;
-            if (i > j) EXPECT_EQ(f.factor[i][j], 0.0f);
+            if (i > j) {
+                EXPECT_EQ(f.factor[i][j], 0.0f);
+            }
         }
     }
     // The first offspring's row: U(3,3) = 1 and U(3,j) = 0.25.

@@ -147,8 +147,12 @@ TEST_P(DornivaDraws, MeansTakeTheDrawsAtTheirPositions) {
         const std::vector<std::string> w = words(report.at(first_row[c]));
         EXPECT_NEAR(std::stod(w[1]), sire_mean[c], 6e-6) << "sire mean of component " << c;
         EXPECT_NEAR(std::stod(w[2]), dam_mean[c], 6e-6) << "dam mean of component " << c;
-        if (c == 2) EXPECT_EQ(w[3], w[2]) << "offspring share the dam's common environment";
-        if (c == 3) EXPECT_NEAR(std::stod(w[3]), offspring_es, 6e-6) << "offspring ES mean";
+        if (c == 2) {
+            EXPECT_EQ(w[3], w[2]) << "offspring share the dam's common environment";
+        }
+        if (c == 3) {
+            EXPECT_NEAR(std::stod(w[3]), offspring_es, 6e-6) << "offspring ES mean";
+        }
     }
 }
 
