@@ -32,6 +32,11 @@ struct Variances {
     int va, vd, vec, ves;  // each 0 or 1
 };
 
+std::string name_of(const Variances& v) {
+    return "VA" + std::to_string(v.va) + "_VD" + std::to_string(v.vd) + "_VEC" +
+           std::to_string(v.vec) + "_VES" + std::to_string(v.ves);
+}
+
 // grumalt draws every component, zero variance or not: per sire 4 draws, per dam 4 and the
 // family's common environment, per offspring 3; N1 x (4 + N2 x (5 + 3 x N3)) in all.
 class GrumaltDraws : public ::testing::TestWithParam<Variances> {};
@@ -91,7 +96,8 @@ TEST_P(GrumaltDraws, EveryListedDrawStandsAtItsPosition) {
 
 INSTANTIATE_TEST_SUITE_P(Variances, GrumaltDraws,
                          ::testing::Values(Variances{1, 1, 1, 1}, Variances{1, 0, 0, 1},
-                                           Variances{0, 1, 1, 0}));
+                                           Variances{0, 1, 1, 0}),
+                         [](const auto& info) { return name_of(info.param); });
 
 // dorniva draws only the components with a positive standard deviation, in the order A, D, EC,
 // ES for the parents and a, d, es for the offspring; the family's common environment is the
@@ -159,6 +165,7 @@ TEST_P(DornivaDraws, MeansTakeTheDrawsAtTheirPositions) {
 INSTANTIATE_TEST_SUITE_P(Variances, DornivaDraws,
                          ::testing::Values(DornivaDesign{{1, 1, 1, 1}, 4, 3},
                                            DornivaDesign{{1, 0, 0, 1}, 2, 2},
-                                           DornivaDesign{{0, 1, 1, 1}, 3, 2}));
+                                           DornivaDesign{{0, 1, 1, 1}, 3, 2}),
+                         [](const auto& info) { return name_of(info.param.v); });
 
 }  // namespace
