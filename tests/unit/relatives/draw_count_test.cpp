@@ -97,7 +97,7 @@ TEST_P(GrumaltDraws, EveryListedDrawStandsAtItsPosition) {
 INSTANTIATE_TEST_SUITE_P(Variances, GrumaltDraws,
                          ::testing::Values(Variances{1, 1, 1, 1}, Variances{1, 0, 0, 1},
                                            Variances{0, 1, 1, 0}),
-                         [](const auto& info) { return name_of(info.param); });
+                         [](const auto& param_info) { return name_of(param_info.param); });
 
 // dorniva draws only the components with a positive standard deviation, in the order A, D, EC,
 // ES for the parents and a, d, es for the offspring; the family's common environment is the
@@ -166,6 +166,6 @@ INSTANTIATE_TEST_SUITE_P(Variances, DornivaDraws,
                          ::testing::Values(DornivaDesign{{1, 1, 1, 1}, 4, 3},
                                            DornivaDesign{{1, 0, 0, 1}, 2, 2},
                                            DornivaDesign{{0, 1, 1, 1}, 3, 2}),
-                         [](const auto& info) { return name_of(info.param.v); });
+                         [](const auto& param_info) { return name_of(param_info.param.v); });
 
 }  // namespace

@@ -57,6 +57,6 @@ TEST_P(DornivaEstimates, HeritabilitiesWithinThreeStandardErrors) {
 INSTANTIATE_TEST_SUITE_P(Clocks, DornivaEstimates,
                          ::testing::Values("2026-02-02 08:00:00", "2026-02-02 13:45:17",
                                            "2026-02-02 21:09:58"),
-                         [](const auto& info) { return "clock_" + std::to_string(info.index); });
+                         [](const auto& param_info) { return "clock_" + std::to_string(param_info.index); });
 
 }  // namespace
