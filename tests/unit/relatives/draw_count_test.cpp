@@ -32,6 +32,15 @@ struct Variances {
     int va, vd, vec, ves;  // each 0 or 1
 };
 
+// Runs the program on the clock with a mean of 0 and the variances given.
+test_support::RunResult run_design(const std::string& program, const std::string& input,
+                                   const Variances& v, int sires, int dams, int offspring) {
+    test_support::RunOptions options;
+    options.clock = CLOCK;
+    options.files[input] = design_input(0, v.va, v.vd, v.vec, v.ves, sires, dams, offspring);
+    return test_support::run_program(program, options);
+}
+
 std::string name_of(const Variances& v) {
     return "VA" + std::to_string(v.va) + "_VD" + std::to_string(v.vd) + "_VEC" +
            std::to_string(v.vec) + "_VES" + std::to_string(v.ves);
@@ -48,10 +57,7 @@ TEST_P(GrumaltDraws, EveryListedDrawStandsAtItsPosition) {
     constexpr int PER_SIRE = 4 + N2 * PER_DAM;
     const std::vector<double> z = deviates<float>(N1 * PER_SIRE);
 
-    test_support::RunOptions options;
-    options.clock = CLOCK;
-    options.files["Datos_listado"] = design_input(0, v.va, v.vd, v.vec, v.ves, N1, N2, N3);
-    const test_support::RunResult run = test_support::run_program("grumalt", options);
+    const test_support::RunResult run = run_design("grumalt", "Datos_listado", v, N1, N2, N3);
     ASSERT_EQ(run.status, 0) << run.standard_error;
 
     // Each listed animal's A, D, EC, ES columns, with the deviate index of each drawn value.
@@ -119,10 +125,7 @@ TEST_P(DornivaDraws, MeansTakeTheDrawsAtTheirPositions) {
     const int per_sire = d.parent_draws + N2 * per_dam;
     const std::vector<double> z = deviates<double>(N1 * per_sire);
 
-    test_support::RunOptions options;
-    options.clock = CLOCK;
-    options.files["Datos_Practica"] = design_input(0, v.va, v.vd, v.vec, v.ves, N1, N2, N3);
-    const test_support::RunResult run = test_support::run_program("dorniva", options);
+    const test_support::RunResult run = run_design("dorniva", "Datos_Practica", v, N1, N2, N3);
     ASSERT_EQ(run.status, 0) << run.standard_error;
 
     // Position of each parent component among a parent's draws (-1: not drawn).
