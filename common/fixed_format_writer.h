@@ -15,7 +15,9 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_file.h"
 #include "common/write_item.h"
@@ -32,6 +34,9 @@ public:
 
     // Writes the values as one or more records laid out by the layout.
     void write(TextFile& out, std::initializer_list<WriteItem> items) const;
+
+    // The records that write hands to the file, without their line ends.
+    std::vector<std::string> records(std::initializer_list<WriteItem> items) const;
 
     struct Layout;  // the parsed tree
 

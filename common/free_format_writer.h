@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "common/text_file.h"
 #include "common/write_item.h"
@@ -21,6 +22,9 @@ struct FreeFormatWriter {
 
     // Writes the values to the file (or to standard_output()) as one or more records.
     static void write(TextFile& out, std::initializer_list<WriteItem> items);
+
+    // The records that write hands to the file, without their line ends.
+    static std::vector<std::string> records(std::initializer_list<WriteItem> items);
 
     // The field of one real value: 15 columns for single, 24 for double precision.
     static std::string single_field(float value);

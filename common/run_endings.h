@@ -34,6 +34,10 @@ inline constexpr int INTEGER_DIVIDE_BY_ZERO = 164;
 // number as exit status.
 [[noreturn]] void stop_on_input_error(int number, const TextFile& file);
 
+// Writes the text to standard error as it stands, closes every open file and ends the run with
+// the status: the common tail of the endings that report on standard error.
+[[noreturn]] void stop_with_error_text(std::string_view text, int status);
+
 // Ends the run with the integer-divide-by-zero ending.
 [[noreturn]] void stop_on_integer_divide_by_zero();
 
