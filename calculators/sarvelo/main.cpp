@@ -198,7 +198,8 @@ void write_results(TextFile& out) {
     }
     for (std::int32_t i = 1; i <= SIRE_COUNT; ++i) {
         const double pev = model.vr * ci(2 + i, 2 + i);
-        // A sire with almost no information can get PEV just above Vs through rounding.
+        // PEV can exceed Vs: by rounding for a sire with almost no information, and clearly for
+        // a negative progeny count; D is then taken as 0.
         double d = model.vs - pev;
         if (d < 0.0) d = 0.0;
         const double accuracy = math_sqrt(d / model.vs);
