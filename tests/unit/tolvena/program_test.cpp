@@ -3,6 +3,7 @@
 // the same selections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -239,7 +240,7 @@ TEST(TolvenaRun, AGenerationWithoutRecordsEndsWithTheMathError) {
     EXPECT_EQ(rows[1].generation, 1);
 }
 
-// Input outside the limits is refused before the first replicate: a console message, status 1,
+// Input outside the limits is refused before the first replicate: one console record, status 1,
 // the earlier "salida12.txt" kept, no marker.
 TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
     struct Refused {
@@ -262,7 +263,10 @@ TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
         SCOPED_TRACE(c.name);
         const RunResult result = run(c.design, {{"salida12.txt", earlier}});
         EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.standard_output.find("tolvena"), std::string::npos);
+        EXPECT_NE(result.standard_output.find("tolvena: "), std::string::npos);
+        // One console record: the message fits the 80 columns of a free-format record.
+        EXPECT_EQ(std::count(result.standard_output.begin(), result.standard_output.end(), '\n'), 1)
+            << result.standard_output;
         EXPECT_EQ(result.standard_error, "");
         EXPECT_EQ(result.file("salida12.txt"), earlier);
         EXPECT_FALSE(result.has_file("fin"));
