@@ -164,10 +164,11 @@ void simulate_population(double& state, const relatives::NestedDesignInput& in,
                          const StandardDeviations& sd) {
     const double dams = in.dams_per_sire;
     const double offspring = in.offspring_per_dam;
-    for (std::int32_t i = 1; i <= in.sires; ++i) {
+    // 64-bit counters: a count of 2147483647 ends like any other.
+    for (std::int64_t i = 1; i <= in.sires; ++i) {
         const ComponentValues sire = draw_parent(state, in.mean, sd);
         at_sire_point(sire);
-        for (std::int32_t j = 1; j <= in.dams_per_sire; ++j) {
+        for (std::int64_t j = 1; j <= in.dams_per_sire; ++j) {
             const ComponentValues dam = draw_parent(state, in.mean, sd);
             at_dam_point(dam, offspring, sd.common_environment > 0.0);
             const double mid_parent = (sire[A] + dam[A]) / 2.0;

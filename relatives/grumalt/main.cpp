@@ -131,11 +131,13 @@ void simulate_population(common::TextFile& out, double& state, const Design& des
     const float per_sire = to_single(double(design.dams_per_sire) * design.offspring_per_dam);
     std::int32_t dam_number = 0;
     std::int32_t offspring_number = 0;
-    for (std::int32_t i = 1; i <= in.sires; ++i) {
+    // 64-bit loop counters: a count of 2147483647 ends like any other.
+    for (std::int64_t i = 1; i <= in.sires; ++i) {
+        const auto sire_number = static_cast<std::int32_t>(i);
         const ComponentValues sire = draw_parent(state, in.mean, sd);
         sums.sire = {};
-        if (design.listing) write_animal(out, SIRE_ROW, i, sire);
-        for (std::int32_t j = 1; j <= in.dams_per_sire; ++j) {
+        if (design.listing) write_animal(out, SIRE_ROW, sire_number, sire);
+        for (std::int64_t j = 1; j <= in.dams_per_sire; ++j) {
             const ComponentValues dam = draw_parent(state, in.mean, sd);
             sums.family = {};
             // The numbers run on over the whole population; they are only ever listed, and a
@@ -171,7 +173,7 @@ void simulate_population(common::TextFile& out, double& state, const Design& des
         if (design.listing) {
             const ComponentTotals& r = sums.sire;
             common::write_fixed(out, SIRE_MEAN_ROWS,
-                                {i, mean_of(r.a, per_sire), mean_of(r.d, per_sire),
+                                {sire_number, mean_of(r.a, per_sire), mean_of(r.d, per_sire),
                                  mean_of(r.ec, per_sire), mean_of(r.es, per_sire),
                                  mean_of(r.p, per_sire)});
         }

@@ -160,7 +160,7 @@ int main() {
     const double m = in.sample_size;
     for (std::int32_t k = 1; k <= SAMPLE_COUNT; ++k) {
         std::array<SampleMoments, SOURCE_COUNT> moments{};
-        for (std::int32_t j = 1; j <= in.sample_size; ++j) {
+        for (std::int64_t j = 1; j <= in.sample_size; ++j) {  // 64 bits: n = 2147483647 ends
             for (int i = 0; i < SOURCE_COUNT; ++i) {
                 const double x = draw(state) * additive_sd;
                 const double y = x * e.reliability[i] + draw(state) * e.residual_sd[i];
