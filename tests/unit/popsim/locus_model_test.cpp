@@ -1,4 +1,4 @@
-// The locus model driven with fixed generator states and the numbers of its description.
+// The locus model driven with fixed generator states and hand-derived numbers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +117,10 @@ TEST(EffectsFromVariances, ExamplesInBothPrecisions) {
     EXPECT_EQ(table[2], 1.0f);
     EXPECT_EQ(table[3], -1.0f);
     EXPECT_EQ(table[popsim::NO_CODE], 0.0f);
+
+    // In single precision the square root stays double inside sqrt(vd) / (2 f g): only d is
+    // rounded. At f = 0.3, VD = 1 a rounded root would give 0x1.e79e7ap-3 instead.
+    EXPECT_EQ(popsim::effects_from_variances<float>(0.3f, 50.0f, 1.0f, 100).d, 0x1.e79e78p-3f);
 
     const popsim::LocusEffects<double> dbl = popsim::effects_from_variances<double>(0.5, 50.0, 25.0, 100);
     EXPECT_EQ(dbl.a, 1.0);
