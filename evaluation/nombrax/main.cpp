@@ -44,7 +44,8 @@ constexpr EvaluationVariant VARIANT{"tembaro", false, true, false, "Salida_temba
 #error "define one of EVALUATION_BUILD_NOMBRAX, _OSKAVEN, _PARVOLI, _RUXENDA, _TEMBARO"
 #endif
 
-// The recorded factors of "Parametros.dat" (sex and level) and the animal: at least two factors.
+// A build with the recorded factors needs at least one of them and the animal (two factors); the
+// others read only the last level count, the animal count (one factor).
 constexpr std::int32_t MINIMUM_FACTOR_COUNT = VARIANT.use_recorded_factors ? 2 : 1;
 constexpr std::int32_t ITERATION_COUNT = 100;
 
