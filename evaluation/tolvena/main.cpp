@@ -408,7 +408,8 @@ int main() {
     refuse_input_outside_limits();
     experiment.statistics = ReplicateStatistics{};
     experiment.seed = common::clock_seed_epoch_seconds();
-    for (std::int32_t r = 1; r <= experiment.input.R; ++r) run_replicate();
+    // Counted from 0 so that R = 2^31 - 1 ends without the counter overflowing.
+    for (std::int32_t r = 0; r < experiment.input.R; ++r) run_replicate();
     write_generation_summaries(out);
     common::close_file(in);
     common::close_file(out);

@@ -256,6 +256,7 @@ TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
         {"SF below 1", {.SF = 0}},
         {"R below 2", {.R = 1}},
         {"more than 5000 animals", {.NM = 417, .NF = 417, .NG = 5}},
+        {"one animal beyond the table", {.NM = 833, .NF = 834, .NG = 2}},
         {"animal count beyond 32 bits", {.NM = 2147483647, .NF = 2147483647}},
     };
     const std::string earlier = "earlier results\r\n";
