@@ -30,14 +30,15 @@ std::string_view trimmed_name(std::string_view name) {
     return name.substr(first, last - first + 1);
 }
 
+// The name resolved against the working directory; the name itself when the working directory
+// has no path (it was removed), so that it is still opened there and never at the root.
 std::string full_path(std::string_view name) {
     if (!name.empty() && name.front() == '/') return std::string(name);
-    std::string path;
-    if (char* cwd = getcwd(nullptr, 0)) {
-        path = cwd;
-        std::free(cwd);
-    }
-    if (path.empty() || path.back() != '/') path += '/';
+    char* cwd = getcwd(nullptr, 0);
+    if (cwd == nullptr) return std::string(name);
+    std::string path = cwd;
+    std::free(cwd);
+    if (path.back() != '/') path += '/';
     path += name;
     return path;
 }

@@ -44,7 +44,11 @@ show_first_difference() {
     local line
     line=$(cmp "$expected" "$actual" 2>/dev/null | sed -n 's/.* line \([0-9]*\)$/\1/p')
     if [ -z "$line" ]; then
-        line=$(( $(wc -l < "$expected") + 1 ))
+        # The shorter file ends first: the record after its last line end differs.
+        local expected_lines actual_lines
+        expected_lines=$(wc -l < "$expected")
+        actual_lines=$(wc -l < "$actual")
+        line=$(( (expected_lines < actual_lines ? expected_lines : actual_lines) + 1 ))
         echo "    one file is a prefix of the other (lengths $(wc -c < "$expected") and $(wc -c < "$actual") bytes)"
     fi
     echo "    first differing record: $line"

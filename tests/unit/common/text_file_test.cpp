@@ -107,6 +107,20 @@ TEST_F(TextFileTest, ReopenedFileReadsFromItsStart) {
     EXPECT_EQ(again.reader.record, "1");
 }
 
+// A working folder removed under the run has no path: its files cannot be created, and nothing
+// lands in the root folder instead.
+TEST_F(TextFileTest, RemovedWorkingFolderCreatesNothingElsewhere) {
+    const std::string name = "Salida_of_a_removed_folder";
+    fs::create_directory(path("gone"));
+    fs::current_path(path("gone"));
+    fs::remove(path("gone"));
+    common::TextFile& file = common::open_or_create(name);
+    EXPECT_FALSE(file.can_read);
+    EXPECT_FALSE(file.can_write);
+    EXPECT_FALSE(fs::exists(fs::path("/") / name));
+    EXPECT_EQ(file.path, name);
+}
+
 TEST_F(TextFileTest, FileExists) {
     put_bytes(path("Datos_marduno"), "");
     fs::create_directory(path("carpeta"));
