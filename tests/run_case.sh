@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs one program case and compares what the run leaves with what the case expects.
 #
-#   run_case.sh <case folder> <folder of the built programs>
+#   run_case.sh <case folder> <folder of the built programs> [libfaketime.so.1]
 #
 # A case folder holds:
 #   program      program names, one a line, run in that order in one fresh folder; the run stops
 #                at the first nonzero status and the checks apply after the last program run
 #   clock        optional UTC date and time: every program runs as TZ=UTC faketime -f "<clock>"
+#                (with the library given, preloaded straight: the same clock, no shared state)
 #   stdin        optional standard input (otherwise empty)
 #   in/          files placed in the fresh folder before the run
 #   expected/    every file the folder holds after the run, byte for byte
@@ -22,6 +23,7 @@ set -u
 
 case_dir=$(cd "$1" && pwd)
 bin_dir=$(cd "$2" && pwd)
+faketime_library=${3:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/suite-case-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 run="$work/run"
@@ -77,8 +79,14 @@ while IFS= read -r program || [ -n "$program" ]; do
     fi
     if [ -f "$case_dir/clock" ]; then
         clock=$(head -n 1 "$case_dir/clock" | tr -d '\r')
-        (cd "$run" && TZ=UTC timeout 1800 faketime -f "$clock" "$bin_dir/$program" \
-            < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
+        if [ -n "$faketime_library" ] && [ -f "$faketime_library" ]; then
+            (cd "$run" && TZ=UTC FAKETIME="$clock" LD_PRELOAD="$faketime_library" \
+                timeout 1800 "$bin_dir/$program" \
+                < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
+        else
+            (cd "$run" && TZ=UTC timeout 1800 faketime -f "$clock" "$bin_dir/$program" \
+                < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
+        fi
     else
         (cd "$run" && timeout 1800 "$bin_dir/$program" \
             < "$stdin_file" > "$work/stdout" 2> "$work/stderr")

@@ -51,11 +51,17 @@ int run_one(const std::string& program, const fs::path& folder, const RunOptions
         setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1:exitcode=87", 1);
         if (options.clock) {
             setenv("TZ", "UTC", 1);
-            execlp("faketime", "faketime", "-f", options.clock->c_str(), executable.c_str(),
-                   static_cast<char*>(nullptr));
-        } else {
-            execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
+            if (fs::exists(SUITE_FAKETIME_LIBRARY)) {
+                // What the faketime wrapper does, without its shared semaphore.
+                setenv("FAKETIME", options.clock->c_str(), 1);
+                setenv("LD_PRELOAD", SUITE_FAKETIME_LIBRARY, 1);
+            } else {
+                execlp("faketime", "faketime", "-f", options.clock->c_str(), executable.c_str(),
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
         }
+        execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int wait_status = 0;
