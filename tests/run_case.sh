@@ -6,8 +6,9 @@
 # A case folder holds:
 #   program      program names, one a line, run in that order in one fresh folder; the run stops
 #                at the first nonzero status and the checks apply after the last program run
-#   clock        optional UTC date and time: every program runs as TZ=UTC faketime -f "<clock>"
-#                (with the library given, preloaded straight: the same clock, no shared state)
+#   clock        optional UTC date and time: every program runs with TZ=UTC and the given
+#                libfaketime.so.1 preloaded with FAKETIME="<clock>" (the clock of faketime -f,
+#                without the wrapper's shared semaphore); a clocked case without it fails
 #   stdin        optional standard input (otherwise empty)
 #   in/          files placed in the fresh folder before the run
 #   expected/    every file the folder holds after the run, byte for byte
@@ -58,6 +59,12 @@ show_first_difference() {
     echo "    actual:   $(sed -n "${line}p" "$actual" | cat -A | cut -c1-200)"
 }
 
+# A clocked case run without the library would read the real clock, or need the wrapper.
+if [ -f "$case_dir/clock" ] && { [ -z "$faketime_library" ] || [ ! -f "$faketime_library" ]; }; then
+    fail "the case has a clock, but no libfaketime.so.1 was given to preload (got '$faketime_library')"
+    exit 1
+fi
+
 if [ -d "$case_dir/in" ]; then
     cp -R "$case_dir/in/." "$run/"
     chmod -R u+w "$run"
@@ -79,14 +86,9 @@ while IFS= read -r program || [ -n "$program" ]; do
     fi
     if [ -f "$case_dir/clock" ]; then
         clock=$(head -n 1 "$case_dir/clock" | tr -d '\r')
-        if [ -n "$faketime_library" ] && [ -f "$faketime_library" ]; then
-            (cd "$run" && TZ=UTC FAKETIME="$clock" LD_PRELOAD="$faketime_library" \
-                timeout 1800 "$bin_dir/$program" \
-                < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
-        else
-            (cd "$run" && TZ=UTC timeout 1800 faketime -f "$clock" "$bin_dir/$program" \
-                < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
-        fi
+        (cd "$run" && TZ=UTC FAKETIME="$clock" LD_PRELOAD="$faketime_library" \
+            timeout 1800 "$bin_dir/$program" \
+            < "$stdin_file" > "$work/stdout" 2> "$work/stderr")
     else
         (cd "$run" && timeout 1800 "$bin_dir/$program" \
             < "$stdin_file" > "$work/stdout" 2> "$work/stderr")

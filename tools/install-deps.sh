@@ -6,7 +6,8 @@ missing=()
 command -v cmake >/dev/null 2>&1 || missing+=(cmake)
 command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
-command -v faketime >/dev/null 2>&1 || missing+=(faketime)
+# The tests preload libfaketime itself to fix the clock.
+compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || missing+=(faketime)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 
 if [ ${#missing[@]} -gt 0 ]; then

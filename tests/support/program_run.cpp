@@ -36,6 +36,10 @@ int run_one(const std::string& program, const fs::path& folder, const RunOptions
     write_whole_file(input, options.standard_input);
 
     const std::string executable = program_path(program).string();
+    if (options.clock && !fs::is_regular_file(SUITE_FAKETIME_LIBRARY)) {
+        throw std::runtime_error("a fixed clock needs libfaketime.so.1 preloaded, and \"" +
+                                 std::string(SUITE_FAKETIME_LIBRARY) + "\" is no such file");
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -50,16 +54,10 @@ int run_one(const std::string& program, const fs::path& folder, const RunOptions
         setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=1:exitcode=86", 1);
         setenv("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1:exitcode=87", 1);
         if (options.clock) {
+            // What the faketime wrapper does, without its shared semaphore.
             setenv("TZ", "UTC", 1);
-            if (fs::exists(SUITE_FAKETIME_LIBRARY)) {
-                // What the faketime wrapper does, without its shared semaphore.
-                setenv("FAKETIME", options.clock->c_str(), 1);
-                setenv("LD_PRELOAD", SUITE_FAKETIME_LIBRARY, 1);
-            } else {
-                execlp("faketime", "faketime", "-f", options.clock->c_str(), executable.c_str(),
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
+            setenv("FAKETIME", options.clock->c_str(), 1);
+            setenv("LD_PRELOAD", SUITE_FAKETIME_LIBRARY, 1);
         }
         execl(executable.c_str(), executable.c_str(), static_cast<char*>(nullptr));
         _exit(127);

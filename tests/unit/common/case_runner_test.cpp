@@ -1,4 +1,5 @@
-// The program-case runner on cases that must fail: it names the first record that differs.
+// The program-case runner on cases that must fail: it names the first record that differs, and
+// it refuses a clocked case without the library that fixes the clock.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -22,9 +23,10 @@ void put_bytes(const fs::path& path, const std::string& bytes) {
 }
 
 // Runs the runner on the case folder; returns its exit status and what it printed.
-int run_runner(const fs::path& case_folder, std::string& output) {
+int run_runner(const fs::path& case_folder, std::string& output,
+               const std::string& faketime_library = SUITE_FAKETIME_LIBRARY) {
     const std::string command = "bash '" + RUNNER.string() + "' '" + case_folder.string() + "' '" +
-                                SUITE_BIN_DIR + "' 2>&1";
+                                SUITE_BIN_DIR + "' '" + faketime_library + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return -1;
     char buffer[4096];
@@ -64,6 +66,26 @@ TEST(CaseRunner, NamesTheFirstDifferingRecord) {
         EXPECT_NE(output.find("FAIL: file Demo_in differs"), std::string::npos) << output;
         EXPECT_NE(output.find(c.record), std::string::npos) << output;
     }
+}
+
+// A clocked case runs only with libfaketime preloaded: given no library, or a path that is no
+// file, the runner fails before running anything rather than fall back to another clock.
+TEST(CaseRunner, RefusesAClockedCaseWithoutTheLibrary) {
+    const test_support::TemporaryFolder folder;
+    const fs::path case_folder = folder.path() / "case";
+    put_bytes(case_folder / "program", "textdemo\n");
+    put_bytes(case_folder / "clock", "2026-03-01 12:34:56\n");
+    put_bytes(case_folder / "status", "24\n");
+    put_bytes(case_folder / "expected" / "Demo_in", "");
+    put_bytes(case_folder / "expected" / "Demo_out", "");
+    for (const std::string& library : {std::string(), (folder.path() / "none.so.1").string()}) {
+        SCOPED_TRACE("library '" + library + "'");
+        std::string output;
+        EXPECT_EQ(run_runner(case_folder, output, library), 1) << output;
+        EXPECT_NE(output.find("no libfaketime.so.1 was given"), std::string::npos) << output;
+    }
+    std::string output;
+    EXPECT_EQ(run_runner(case_folder, output), 0) << output;
 }
 
 }  // namespace
