@@ -7,7 +7,9 @@
 # there (one a line) run in that order in one folder, each timed on its own over $RUNS runs
 # (default 5) from the same starting files; the table gives the median and the fastest run.
 # The starting files come from in/ or from an executable make-input, which writes them into the
-# folder given as its argument. A file "clock" runs the programs under faketime at that instant.
+# folder given as its argument. A file "clock" runs the programs at that instant, with Debian's
+# libfaketime preloaded. A run that ends with a nonzero status is reported (program, status) and
+# left out of the figures.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +20,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/suite-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 now_ns() { date +%s%N; }
+
+faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 \
+    /usr/local/lib/faketime/libfaketime.so.1 2>/dev/null | sort | head -n 1 || true)
 
 median_and_min() {
     sort -n | awk '{ v[NR] = $1 } END {
@@ -39,24 +44,41 @@ for program_file in "$top"/bench/*/*/program; do
     if [ -x "$entry_dir/make-input" ]; then "$entry_dir/make-input" "$state"; fi
     clock=""
     [ -f "$entry_dir/clock" ] && clock=$(head -n 1 "$entry_dir/clock")
+    if [ -n "$clock" ] && [ -z "$faketime_library" ]; then
+        echo "bench: $entry needs libfaketime.so.1 (Debian's package faketime)" >&2
+        exit 1
+    fi
 
     while IFS= read -r program || [ -n "$program" ]; do
         program=$(echo "$program" | tr -d '\r ')
         [ -z "$program" ] && continue
         times="$work/times"
         : > "$times"
+        failed=0
         for ((r = 1; r <= runs; r++)); do
             rm -rf "$work/run" && cp -R "$state" "$work/run"
             start=$(now_ns)
+            status=0
             if [ -n "$clock" ]; then
-                (cd "$work/run" && TZ=UTC faketime -f "$clock" "$bin_dir/$program" \
-                    < /dev/null > /dev/null 2>&1) || true
+                (cd "$work/run" && TZ=UTC FAKETIME="$clock" LD_PRELOAD="$faketime_library" \
+                    "$bin_dir/$program" < /dev/null > /dev/null 2>&1) || status=$?
             else
-                (cd "$work/run" && "$bin_dir/$program" < /dev/null > /dev/null 2>&1) || true
+                (cd "$work/run" && "$bin_dir/$program" < /dev/null > /dev/null 2>&1) || status=$?
             fi
-            echo $(( $(now_ns) - start )) >> "$times"
+            end=$(now_ns)
+            if [ "$status" -ne 0 ]; then
+                echo "bench: $entry: $program failed with status $status (run $r left out)" >&2
+                failed=$((failed + 1))
+                continue
+            fi
+            echo $(( end - start )) >> "$times"
         done
-        printf '%-40s %-10s %s %5d\n' "$entry" "$program" "$(median_and_min < "$times")" "$runs"
+        good=$((runs - failed))
+        if [ "$good" -eq 0 ]; then
+            printf '%-40s %-10s %10s %10s %5d\n' "$entry" "$program" "failed" "-" 0
+        else
+            printf '%-40s %-10s %s %5d\n' "$entry" "$program" "$(median_and_min < "$times")" "$good"
+        fi
         rm -rf "$state" && mv "$work/run" "$state"
     done < "$program_file"
 done
