@@ -42,7 +42,11 @@ struct AnimalModel {
     std::int32_t neq = 0;   // the mean, every fixed level, every animal
     std::int32_t nfix = 0;  // equations of the mean and the fixed levels
     std::array<std::int32_t, EQUATION_CAPACITY + 1> levels{};         // per factor, from 1
+    // Items of the pedigree and record reads: a null value or a slash leaves the previous
+    // line's value.
+    std::int32_t i = 0, s = 0, d = 0;                                 // animal, sire, dam
     std::array<std::int32_t, EQUATION_CAPACITY + 1> record_levels{};  // current record
+    float y = 0.0f;                                                   // its observation
     calculators::PackedSymmetricMatrix store;
     std::array<double, EQUATION_CAPACITY + 1> rhs{};
     std::array<double, EQUATION_CAPACITY + 1> sol{};
@@ -90,8 +94,8 @@ bool build_tabular_relationship(TextFile& in, TextFile& out) {
     auto& a = model.store;
     const std::int32_t n = model.n;
     write_fixed(out, "(/, \"Genealogies\")", {});
+    std::int32_t &i = model.i, &s = model.s, &d = model.d;
     for (std::int32_t k = 1; k <= n; ++k) {
-        std::int32_t i = 0, s = 0, d = 0;
         common::read_values(in, {i, s, d});
         if (i != k || s >= i || d >= i || s < 0 || s > n || d < 0 || d > n || i < 0 || i > n) {
             write_fixed(out, "(\"Genealogy\", 3I3, \" .Error\")", {i, s, d});
@@ -126,8 +130,9 @@ void place_animal_block() {
 
 // Echoes a record (the animal last), checks its levels, replacing each by its equation number,
 // and adds it to the equations; false after the message for a level out of range.
-bool add_data_record(TextFile& out, float y) {
+bool add_data_record(TextFile& out) {
     const std::int32_t nf = model.nf;
+    const float y = model.y;
     auto& e = model.record_levels;
     auto& c = model.store;
     write_free(out, {std::span<const std::int32_t>(e.data() + 1, std::size_t(nf)), y});
@@ -233,10 +238,9 @@ void run_calculation(TextFile& out, TextFile*& in) {
     // Records to the end of the file: the animal first, then the fixed levels, then y.
     write_fixed(out, "(/, \"Data\")", {});
     auto& levels = model.record_levels;
-    float y = 0.0f;
     while (common::read_values_or_end(
-        *in, {levels[model.nf], std::span<std::int32_t>(levels.data() + 1, std::size_t(model.nf - 1)), y})) {
-        if (!add_data_record(out, y)) return;
+        *in, {levels[model.nf], std::span<std::int32_t>(levels.data() + 1, std::size_t(model.nf - 1)), model.y})) {
+        if (!add_data_record(out)) return;
     }
     constrain_first_levels();
     write_system(out);

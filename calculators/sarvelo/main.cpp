@@ -35,6 +35,7 @@ constexpr std::array<std::int32_t, SIRE_COUNT + 1> SIRE_PEDIGREE = {0, 0, 1, 1, 
 struct SireModel {
     double va = 0.0, ve = 0.0, mu = 0.0;
     std::array<double, 3> fixed_effect{};  // F(1), F(2)
+    std::array<std::int32_t, SIRE_COUNT + 1> np{};  // progeny records of each sire, as read
     double vs = 0.0, vr = 0.0, alfa = 0.0, h2 = 0.0;
     double seed = 0.0;
     std::array<double, SIRE_COUNT + 1> g{};                      // true breeding values
@@ -110,8 +111,8 @@ void simulate_records(TextFile& in) {
     auto& c = model.c;
     auto& rhs = model.rhs;
     for (std::int32_t i = 1; i <= SIRE_COUNT; ++i) {
-        std::int32_t np = 0;
-        common::read_values(in, {np});
+        common::read_values(in, {model.np[i]});
+        const std::int32_t np = model.np[i];
         c(2 + i, 2 + i) = np;
         model.ysum[i] = {0.0, 0.0, 0.0};
         const double p = common::lehmer_uniform(model.seed);

@@ -16,6 +16,8 @@ namespace {
 // The five prediction files, in the order they are read for each animal.
 enum Build { NOMBRAX, PARVOLI, RUXENDA, TEMBARO, OSKAVEN, BUILD_COUNT };
 
+std::int32_t row_count = 0;  // N, the first value of "Parametros.dat"
+
 // TrueValueRecord items.
 std::int32_t animal = 0;
 float sex_mean = 0.0f;
@@ -41,7 +43,6 @@ int main() {
     predictions[NOMBRAX] = &common::open_or_create("Salida_nombrax.dat");
     common::TextFile& table = common::open_or_create(evaluation::PREDICTION_FILE);
 
-    std::int32_t row_count = 0;
     common::read_values(parameters, {row_count});
     // With no animal the table is left empty rather than holding a previous run's rows.
     if (row_count <= 0) common::empty_file(table);
