@@ -80,7 +80,8 @@ void index_sort_ascending(int n, std::span<const float> x, std::span<std::int32_
         }
     }
 
-    // Straight insertion over the whole vector: an entry moves only past strictly greater values.
+    // Straight insertion over the whole vector: an entry moves until it meets a value that is
+    // not greater (a NaN is passed over, since NaN <= key is false).
     for (int k = 2; k <= n; ++k) {
         if (value(id(k - 1)) > value(id(k))) {
             const std::int32_t v = id(k);
@@ -89,7 +90,7 @@ void index_sort_ascending(int n, std::span<const float> x, std::span<std::int32_
             do {
                 id(p + 1) = id(p);
                 --p;
-            } while (p > 0 && value(id(p)) > key);
+            } while (!(p == 0 || value(id(p)) <= key));
             id(p + 1) = v;
         }
     }

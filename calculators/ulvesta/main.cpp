@@ -6,6 +6,7 @@
 // and the relative loss of accuracy without the index trait.
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -94,7 +95,7 @@ TraitContribution trait_contribution(std::int32_t trait, float var_i) {
     if (inputs.c(trait, trait) > 0.0) correlation = to_single(c_t / math_sqrt(double(var_i) * inputs.c(trait, trait)));
     const double b_t = index_column(trait, 1);
     float x = to_single(1.0 - b_t * b_t / (double(var_i) * pi(trait, trait)));
-    if (!(x >= 0.0f)) x = 0.0f;  // negative through rounding, or undefined
+    if (x < 0.0f || std::isnan(x)) x = 0.0f;  // negative through rounding, or undefined
     const float loss = to_single(1.0 - math_sqrt(x));
 
     result.response = response;

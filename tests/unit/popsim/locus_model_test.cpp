@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -327,6 +328,30 @@ TEST(IndexSortAscending, EqualValuesAndTheTenValueExample) {
     std::vector<std::int32_t> idx(10);
     popsim::index_sort_ascending(10, x, idx);
     EXPECT_EQ(x, (std::vector<float>{3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+}
+
+// A NaN compares false both ways: the insertion pass carries an entry past it (it stops only on a
+// value <= its own), and an entry after a NaN never starts a move.
+TEST(IndexSortAscending, NaNAndInfinities) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row {
+        std::vector<float> x;
+        std::vector<std::int32_t> idx;
+    };
+    const std::vector<Row> rows{
+        {{nan, 2, 1}, {3, 1, 2}},
+        {{3, nan, 2, 1}, {4, 1, 2, 3}},
+        {{0.5f, nan, 2, 1}, {1, 4, 2, 3}},
+        {{1, nan, 0}, {1, 2, 3}},
+        {{inf, nan, -inf, 2, 1}, {1, 2, 3, 5, 4}},
+        {{5, nan, 4, 3, nan, 2, 1, 0, -1, -2}, {9, 8, 7, 6, 1, 5, 4, 3, 2, 10}},
+        {std::vector<float>(10, nan), {1, 9, 8, 7, 6, 5, 4, 3, 2, 10}},
+        {{inf, -inf, inf, nan, 0, -inf, nan, 1, inf, -1, 2}, {6, 2, 10, 5, 8, 7, 11, 4, 9, 3, 1}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(sorted_indexes(row.x), row.idx) << testing::PrintToString(row.x);
+    }
 }
 
 TEST(IndexSortAscending, RandomVectorsAgainstASortedReference) {
