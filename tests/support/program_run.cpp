@@ -83,7 +83,14 @@ int run_one(const std::string& program, const fs::path& folder, const RunOptions
         pipe_ends[stream] = ends[1];
     }
 
-    const std::string executable = program_path(program).string();
+    // An unprivileged run starts a copy beside its folder, which it can reach wherever the
+    // build lies.
+    fs::path executable = program_path(program);
+    if (options.unprivileged && geteuid() == 0) {
+        const fs::path copy = folder.parent_path() / program;
+        fs::copy_file(executable, copy, fs::copy_options::overwrite_existing);
+        executable = copy;
+    }
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -164,8 +171,7 @@ bool can_run_unprivileged() {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        const bool reachable = become_unprivileged() && access(SUITE_BIN_DIR, X_OK) == 0 &&
-                               access(temporary.c_str(), X_OK) == 0;
+        const bool reachable = become_unprivileged() && access(temporary.c_str(), X_OK) == 0;
         _exit(reachable ? 0 : 1);
     }
     int wait_status = 0;

@@ -31,8 +31,7 @@ struct RunOptions {
 };
 
 // True when a program can be run with options.unprivileged: the tests run as an ordinary user,
-// or as root able to switch to user 65534, who can then reach the programs and the temporary
-// folder.
+// or as root able to switch to user 65534, who can then reach the temporary folder.
 bool can_run_unprivileged();
 
 // The inputs of a program case of tests/cases ("lirvano/five-animals"): its in/ files, its
