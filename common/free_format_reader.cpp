@@ -264,8 +264,8 @@ bool run_statement(TextFile& file, std::initializer_list<ReadTarget> items) {
     return true;
 }
 
-// A value as long as its record is copied once more to be converted; when that copy does not
-// fit in memory either, the record is too long to hold.
+// A statement holds its record in memory and copies a value of it once more to convert it; an
+// allocation for either that the process cannot get means the record is too long to hold.
 bool run_statement_held(TextFile& file, std::initializer_list<ReadTarget> items) {
     try {
         return run_statement(file, items);
