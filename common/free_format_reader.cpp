@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -263,14 +264,24 @@ bool run_statement(TextFile& file, std::initializer_list<ReadTarget> items) {
     return true;
 }
 
+// A statement holds its record in memory and copies a value of it once more to convert it; an
+// allocation for either that the process cannot get means the record is too long to hold.
+bool run_statement_held(TextFile& file, std::initializer_list<ReadTarget> items) {
+    try {
+        return run_statement(file, items);
+    } catch (const std::bad_alloc&) {
+        stop_on_record_too_long(file);
+    }
+}
+
 }  // namespace
 
 void read_values(TextFile& file, std::initializer_list<ReadTarget> items) {
-    if (!run_statement(file, items)) stop_on_input_error(END_OF_FILE_ERROR, file);
+    if (!run_statement_held(file, items)) stop_on_input_error(END_OF_FILE_ERROR, file);
 }
 
 bool read_values_or_end(TextFile& file, std::initializer_list<ReadTarget> items) {
-    return run_statement(file, items);
+    return run_statement_held(file, items);
 }
 
 }  // namespace common

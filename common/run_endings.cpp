@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -11,10 +12,10 @@ namespace common {
 
 namespace {
 
-// Hands the bytes to a console stream; a console that refuses them loses them.
-void write_console(int fd, std::string_view bytes) {
+// Hands the bytes to standard error; a refusal there cannot be reported, so they are dropped.
+void write_standard_error(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        const ssize_t n = write(STDERR_FILENO, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -35,6 +36,7 @@ void write_console(int fd, std::string_view bytes) {
 std::string_view input_error_text(int number) {
     switch (number) {
         case END_OF_FILE_ERROR: return "end-of-file during read";
+        case RECORD_TOO_LONG_ERROR: return "input record too long";
         case SYNTAX_ERROR: return "syntax error in free-format input";
         case CONVERSION_ERROR: return "input conversion error";
         case WRITE_ERROR: return "error during write";
@@ -62,7 +64,7 @@ void stop_run() {
 }
 
 void stop_with_error_text(std::string_view text, int status) {
-    write_console(STDERR_FILENO, text);
+    write_standard_error(text);
     close_all_files();
     std::exit(status);
 }
@@ -75,6 +77,11 @@ void stop_on_refused_input(std::string_view program, std::string_view reason) {
 }
 
 void stop_on_input_error(int number, const TextFile& file) {
+    if (number == END_OF_FILE_ERROR && file.read_open_error != 0) {
+        const std::string text = std::string("could not open the file for reading: ") +
+                                 std::strerror(file.read_open_error);
+        stop_with_severe_error(number, text, file.path);
+    }
     stop_with_severe_error(number, input_error_text(number), file.path);
 }
 
@@ -91,10 +98,10 @@ std::int32_t checked_divide(std::int32_t dividend, std::int32_t divisor) {
 void pause_for_enter(std::string_view text) {
     std::string prompt(text);
     prompt += '\n';
-    write_console(STDOUT_FILENO, prompt);
+    write_to_standard_output(prompt);
     std::string line;
     while (read_line_from_standard_input(line) && line.front() != '\r' && line.front() != '\n') {
-        write_console(STDOUT_FILENO, prompt);
+        write_to_standard_output(prompt);
     }
 }
 
@@ -102,6 +109,7 @@ void pause_for_enter() { pause_for_enter("Press Enter to continue."); }
 
 void write_completion_marker(MarkerForm form) {
     TextFile& marker = open_or_create("fin");
+    if (marker.fd < 0) stop_on_input_error(WRITE_ERROR, marker);
     if (form == MarkerForm::empty_record) write_record(marker, "");
     close_file(marker);
 }

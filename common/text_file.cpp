@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,8 +52,9 @@ void open_descriptor(TextFile& file) {
         file.can_read = file.can_write = true;
     } else if ((file.fd = open(path, O_RDONLY)) >= 0) {
         file.can_read = true;
-    } else if ((file.fd = open(path, O_WRONLY)) >= 0) {
-        file.can_write = true;
+    } else {
+        file.read_open_error = errno;
+        if ((file.fd = open(path, O_WRONLY)) >= 0) file.can_write = true;
     }
 }
 
@@ -65,7 +68,7 @@ TextFile make_standard_output() {
 }
 
 // Hands all the bytes to the operating system; one call unless it takes them in parts.
-bool write_all(TextFile& file, const std::string& bytes) {
+bool write_all(TextFile& file, std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = file.console
@@ -87,6 +90,21 @@ void cut_after(TextFile& file, std::int64_t length) {
     }
 }
 
+// Before main, and before any file is opened: descriptors 0, 1 and 2 stay reserved for the
+// console, so that a file the run opens never takes one of them and console text never lands
+// in a data file; each one found closed is opened on the null device (0 for reading, 1 and 2
+// for writing). With no null device to open, the run ends at once, before it touches a file.
+// A write that the system refuses (a file-size limit, a pipe whose reader has gone) then
+// returns its error instead of killing the process, and the run ends with the write error.
+__attribute__((constructor(101))) void prepare_process() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY) != fd) _exit(WRITE_ERROR);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 // Reads more bytes of the file into its buffer, dropping the bytes already taken.
 // Returns false once the file has no more bytes (or cannot be read).
 bool fill_buffer(TextFile& file) {
@@ -103,6 +121,27 @@ bool fill_buffer(TextFile& file) {
     reader.buffer.resize(old_size + static_cast<std::size_t>(n > 0 ? n : 0));
     if (n <= 0) reader.at_end = true;
     return n > 0;
+}
+
+// Takes the next record; the allocations that hold it may fail (see next_record).
+bool take_record(TextFile& file) {
+    FreeFormatReader& reader = file.reader;
+    std::size_t searched = reader.buffer_pos;
+    std::size_t line_end;
+    while ((line_end = reader.buffer.find('\n', searched)) == std::string::npos) {
+        searched = reader.buffer.size() - reader.buffer_pos;
+        if (!fill_buffer(file)) {
+            reader.record.clear();
+            reader.record_pos = 0;
+            return false;
+        }
+    }
+    std::size_t length = line_end - reader.buffer_pos;
+    if (length > 0 && reader.buffer[line_end - 1] == '\r') --length;
+    reader.record.assign(reader.buffer, reader.buffer_pos, length);
+    reader.record_pos = 0;
+    reader.buffer_pos = line_end + 1;
+    return true;
 }
 
 }  // namespace
@@ -146,6 +185,11 @@ TextFile& standard_output() {
     return console;
 }
 
+void write_to_standard_output(std::string_view bytes) {
+    TextFile& console = standard_output();
+    if (!write_all(console, bytes)) stop_on_input_error(WRITE_ERROR, console);
+}
+
 void write_record(TextFile& file, std::string_view bytes) {
     std::string record;
     record.reserve(bytes.size() + 2);
@@ -164,23 +208,16 @@ void empty_file(TextFile& file) {
 }
 
 bool next_record(TextFile& file) {
-    FreeFormatReader& reader = file.reader;
-    std::size_t searched = reader.buffer_pos;
-    std::size_t line_end;
-    while ((line_end = reader.buffer.find('\n', searched)) == std::string::npos) {
-        searched = reader.buffer.size() - reader.buffer_pos;
-        if (!fill_buffer(file)) {
-            reader.record.clear();
-            reader.record_pos = 0;
-            return false;
-        }
+    try {
+        return take_record(file);
+    } catch (const std::bad_alloc&) {
+        stop_on_record_too_long(file);
     }
-    std::size_t length = line_end - reader.buffer_pos;
-    if (length > 0 && reader.buffer[line_end - 1] == '\r') --length;
-    reader.record.assign(reader.buffer, reader.buffer_pos, length);
-    reader.record_pos = 0;
-    reader.buffer_pos = line_end + 1;
-    return true;
+}
+
+void stop_on_record_too_long(TextFile& file) {
+    file.reader = FreeFormatReader{};
+    stop_on_input_error(RECORD_TOO_LONG_ERROR, file);
 }
 
 }  // namespace common

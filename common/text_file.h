@@ -30,6 +30,7 @@ struct TextFile {
     bool can_write = false;
     bool cut_pending = false; // set on open for writing; the first record written clears it
     bool console = false;     // standard output: never cut
+    int read_open_error = 0;  // why the file could not be opened for reading (errno), else 0
     std::int64_t write_offset = 0;
     FreeFormatReader reader;
 };
@@ -51,6 +52,10 @@ void close_all_files();
 // The console output stream, written through the same writers as files.
 TextFile& standard_output();
 
+// Writes the bytes as they stand (no record end) to standard output; a refused write ends the
+// run with the write error naming standard output.
+void write_to_standard_output(std::string_view bytes);
+
 // Writes one record (the bytes given, then CR LF) at the file's position with one write call;
 // the first record of the run then cuts the file right after itself. A refused write ends the
 // run with the write error.
@@ -62,7 +67,12 @@ void empty_file(TextFile& file);
 
 // Takes the next record of the file into file.reader.record (its line feed, and a carriage
 // return right before it, dropped). Returns false at the end of the file; a last line without
-// a line feed is never taken.
+// a line feed is never taken. A record too long to hold in memory ends the run with the
+// record-too-long input error.
 bool next_record(TextFile& file);
+
+// Ends the run for a record of the file (or a value in it) that does not fit in the memory the
+// process may use, after releasing what the reader holds of it.
+[[noreturn]] void stop_on_record_too_long(TextFile& file);
 
 }  // namespace common

@@ -3,6 +3,8 @@
 // leaves behind: files, console text and exit status.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,7 +18,26 @@ struct RunOptions {
     std::map<std::string, std::string> files;  // name -> bytes, placed in the folder first
     std::optional<std::string> clock;           // "YYYY-MM-DD HH:MM:SS" UTC, fixed by faketime
     std::string standard_input;                 // what standard input holds
+
+    // Hostile surroundings, for the tests of how a run ends in them.
+    std::map<std::string, std::filesystem::path> links;      // name -> target of a symlink
+    std::map<std::string, std::filesystem::perms> modes;     // name -> permissions, set last
+    std::optional<std::filesystem::perms> folder_mode;      // permissions of the run's folder
+    std::vector<int> closed_streams;       // of 0, 1, 2: closed when the program starts
+    std::vector<int> closed_pipe_streams;  // of 1, 2: a pipe whose read end is already closed
+    std::optional<rlim_t> file_size_limit;      // RLIMIT_FSIZE of the program, in bytes
+    std::optional<rlim_t> address_space_limit;  // RLIMIT_AS of the program, in bytes
+    bool unprivileged = false;  // run as user and group 65534 when the tests run as root
 };
+
+// True when a program can be run with options.unprivileged: the tests run as an ordinary user,
+// or as root able to switch to user 65534, who can then reach the temporary folder.
+bool can_run_unprivileged();
+
+// The inputs of a program case of tests/cases ("lirvano/five-animals"): its in/ files, its
+// clock and its standard input; and one of the files the case expects.
+RunOptions case_inputs(const std::string& case_name);
+std::string case_expected(const std::string& case_name, const std::string& file);
 
 class TemporaryFolder;
 
