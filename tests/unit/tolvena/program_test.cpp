@@ -244,6 +244,29 @@ TEST(TolvenaRun, AGenerationWithoutRecordsReportsNaN) {
     for (int block : {1, 2}) EXPECT_NE(blocks[block][2].deviation, NOT_A_NUMBER);
 }
 
+// Every other argument of the deviation's square root keeps the math-error rule. Without polygenic
+// and environmental variance and with p = 0.999999, every animal of these runs carries two
+// favourable alleles, so every replicate has the same mean phenotype m = 100 + a = 7124.58545 and
+// the exact deviation is 0. In double precision (S2 - S1 x S1 / R) / (R - 1) is then 0 for R = 18
+// but -6.6e-9 for R = 19: the square root of the first row ends the run, nothing is written.
+TEST(TolvenaRun, ANegativeDeviationArgumentStillEndsWithTheMathError) {
+    Design d{.h2 = 1.0, .share = 1.0, .p = 0.999999, .dep = 0.0, .NM = 1, .NF = 1, .SM = 1,
+             .SF = 1, .NG = 0, .R = 18};
+    const auto blocks = blocks_of(run(d), d.NG);
+    ASSERT_EQ(blocks[0].size(), 1u);
+    EXPECT_EQ(blocks[0][0].mean, "  7124.58545");
+    EXPECT_EQ(blocks[0][0].deviation, ZERO);
+
+    d.R = 19;
+    const RunResult result = run(d, {{"salida12.txt", "earlier results\r\n"}});
+    EXPECT_EQ(result.status, 3);
+    std::string error = result.standard_error;
+    std::erase(error, '\r');
+    EXPECT_EQ(error, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
+    EXPECT_EQ(result.file("salida12.txt"), "earlier results\r\n");
+    EXPECT_FALSE(result.has_file("fin"));
+}
+
 // Input outside the limits is refused before the first replicate: one console record, status 1,
 // the earlier "salida12.txt" kept, no marker.
 TEST(TolvenaRun, InputOutsideTheLimitsIsRefused) {
