@@ -6,6 +6,7 @@
 // and the standard deviation among them of the mean phenotype, the mean polygenic value, the
 // favourable-allele frequency and the mean inbreeding (in percent).
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -202,8 +203,8 @@ void create_base_generation() {
         const std::int32_t i = ++experiment.n;
         experiment.pedigree.animal[i] = i;
         x.polygenic_value[i] = to_single(math_sqrt(v.Vpoly) * common::box_muller_normal(seed));
-        x.allele_1[i] = common::lehmer_uniform(seed) <= in.p ? 2.0f : 1.0f;
-        x.allele_2[i] = common::lehmer_uniform(seed) <= in.p ? 2.0f : 1.0f;
+        x.allele_1[i] = !(common::lehmer_uniform(seed) > in.p) ? 2.0f : 1.0f;
+        x.allele_2[i] = !(common::lehmer_uniform(seed) > in.p) ? 2.0f : 1.0f;
         x.major_gene_value[i] = major_gene_value(x.allele_1[i], x.allele_2[i]);
         const double deviate = common::box_muller_normal(seed);
         if (is_male(i) && in.male_rec != 1) {
@@ -288,13 +289,22 @@ void select_by_truncation(std::int32_t first, std::int32_t count, std::int32_t p
     }
 }
 
-// A selected parent among `count` candidates after `offset`, drawn with replacement.
+// A selected parent among `count` candidates after `offset`, drawn with replacement: one uniform
+// per attempt, repeated until the animal so found is selected. The generator is a bijection on
+// its states, so its stream is periodic: once it is back at the state it had before the first
+// attempt, the attempts repeat for ever, and the run is refused without changing any draw.
 std::int32_t draw_selected_parent(std::int32_t offset, std::int32_t count) {
-    while (true) {
-        const std::int32_t parent =
-            offset + static_cast<std::int32_t>(count * common::lehmer_uniform(experiment.seed)) + 1;
-        if (experiment.animals.selected[parent] == 1) return parent;
-    }
+    double& seed = experiment.seed;
+    const double start = seed;
+    std::int32_t parent = 0;
+    do {
+        parent = offset + static_cast<std::int32_t>(count * common::lehmer_uniform(seed)) + 1;
+        if (experiment.animals.selected[parent] != 1 && seed == start) {
+            common::stop_on_refused_input(
+                "tolvena", "this clock's random draws never reach a selected parent; run again");
+        }
+    } while (!(experiment.animals.selected[parent] == 1));
+    return parent;
 }
 
 // Gives every animal of generation g its sire and dam before any of them gets a value.
@@ -390,7 +400,10 @@ void write_generation_summaries(common::TextFile& out) {
             const double S1 = st.sum[q][g];
             const double S2 = st.squares[q][g];
             const double mean = S1 / R;
-            const double deviation = math_sqrt((S2 - S1 * S1 / R) / (R - 1.0));
+            // A generation without records in some replicate has a mean phenotype that is not a
+            // number, and so has its deviation; a negative argument is still a math error.
+            const double variance = (S2 - S1 * S1 / R) / (R - 1.0);
+            const double deviation = std::isnan(variance) ? variance : math_sqrt(variance);
             common::write_fixed(out, R"((I3, ",", F12.5, ",", F12.5))",
                                 {g, mean * scale, deviation * scale});
         }

@@ -221,23 +221,50 @@ TEST(TolvenaRun, LargestDesignsRunToTheEnd) {
     blocks_of(run(deepest), deepest.NG);
 }
 
-// A generation without a record gives a NaN mean phenotype, and its standard deviation ends the
-// run with the square root's math error: the rows before it are written, no marker is created.
-// One pair per generation and a large depression push the inbred females' records below zero;
-// males have no records.
-TEST(TolvenaRun, AGenerationWithoutRecordsEndsWithTheMathError) {
+// A generation without a record gives a mean phenotype that is not a number; its standard
+// deviation is not a number either, and the run goes on to its normal end. One pair per
+// generation: generation 2 are offspring of full sibs (F = 0.25), and a large depression puts
+// every female record of it below zero; males have no records.
+TEST(TolvenaRun, AGenerationWithoutRecordsReportsNaN) {
     const Design d{
         .dep = 1000.0, .male_rec = 0, .NM = 1, .NF = 1, .SM = 1, .SF = 1, .NG = 2, .R = 2};
-    const RunResult result = run(d);
+    const auto blocks = blocks_of(run(d), d.NG);
+    ASSERT_EQ(blocks[0].size(), 3u);
+    ASSERT_EQ(blocks[3].size(), 3u);
+    const std::string NOT_A_NUMBER = " NaN        ";
+    for (int g : {0, 1}) {
+        EXPECT_GT(value(blocks[0][g].mean), 90.0);
+        EXPECT_NE(blocks[0][g].deviation, NOT_A_NUMBER);
+    }
+    EXPECT_EQ(blocks[0][2].mean, NOT_A_NUMBER);
+    EXPECT_EQ(blocks[0][2].deviation, NOT_A_NUMBER);
+    // The other quantities of that generation are numbers as usual.
+    EXPECT_EQ(blocks[3][2].mean, "    25.00000");
+    EXPECT_EQ(blocks[3][2].deviation, ZERO);
+    for (int block : {1, 2}) EXPECT_NE(blocks[block][2].deviation, NOT_A_NUMBER);
+}
+
+// Every other argument of the deviation's square root keeps the math-error rule. Without polygenic
+// and environmental variance and with p = 0.999999, every animal of these runs carries two
+// favourable alleles, so every replicate has the same mean phenotype m = 100 + a = 7124.58545 and
+// the exact deviation is 0. In double precision (S2 - S1 x S1 / R) / (R - 1) is then 0 for R = 18
+// but -6.6e-9 for R = 19: the square root of the first row ends the run, nothing is written.
+TEST(TolvenaRun, ANegativeDeviationArgumentStillEndsWithTheMathError) {
+    Design d{.h2 = 1.0, .share = 1.0, .p = 0.999999, .dep = 0.0, .NM = 1, .NF = 1, .SM = 1,
+             .SF = 1, .NG = 0, .R = 18};
+    const auto blocks = blocks_of(run(d), d.NG);
+    ASSERT_EQ(blocks[0].size(), 1u);
+    EXPECT_EQ(blocks[0][0].mean, "  7124.58545");
+    EXPECT_EQ(blocks[0][0].deviation, ZERO);
+
+    d.R = 19;
+    const RunResult result = run(d, {{"salida12.txt", "earlier results\r\n"}});
     EXPECT_EQ(result.status, 3);
     std::string error = result.standard_error;
     std::erase(error, '\r');
     EXPECT_EQ(error, "\nrun-time error M6201: MATH\n- sqrt: DOMAIN error\n");
+    EXPECT_EQ(result.file("salida12.txt"), "earlier results\r\n");
     EXPECT_FALSE(result.has_file("fin"));
-    const std::vector<Row> rows = rows_of(result.file("salida12.txt"));
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].generation, 0);
-    EXPECT_EQ(rows[1].generation, 1);
 }
 
 // Input outside the limits is refused before the first replicate: one console record, status 1,
