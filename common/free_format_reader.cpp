@@ -265,12 +265,14 @@ bool run_statement(TextFile& file, std::initializer_list<ReadTarget> items) {
 }
 
 // A statement holds its record in memory and copies a value of it once more to convert it; an
-// allocation for either that the process cannot get means the record is too long to hold.
+// allocation for either that the process cannot get means the record is too long to hold. What
+// the reader holds is released before the error line is made.
 bool run_statement_held(TextFile& file, std::initializer_list<ReadTarget> items) {
     try {
         return run_statement(file, items);
     } catch (const std::bad_alloc&) {
-        stop_on_record_too_long(file);
+        file.reader = FreeFormatReader{};
+        stop_on_input_error(RECORD_TOO_LONG_ERROR, file);
     }
 }
 

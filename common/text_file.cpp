@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,27 +122,6 @@ bool fill_buffer(TextFile& file) {
     return n > 0;
 }
 
-// Takes the next record; the allocations that hold it may fail (see next_record).
-bool take_record(TextFile& file) {
-    FreeFormatReader& reader = file.reader;
-    std::size_t searched = reader.buffer_pos;
-    std::size_t line_end;
-    while ((line_end = reader.buffer.find('\n', searched)) == std::string::npos) {
-        searched = reader.buffer.size() - reader.buffer_pos;
-        if (!fill_buffer(file)) {
-            reader.record.clear();
-            reader.record_pos = 0;
-            return false;
-        }
-    }
-    std::size_t length = line_end - reader.buffer_pos;
-    if (length > 0 && reader.buffer[line_end - 1] == '\r') --length;
-    reader.record.assign(reader.buffer, reader.buffer_pos, length);
-    reader.record_pos = 0;
-    reader.buffer_pos = line_end + 1;
-    return true;
-}
-
 }  // namespace
 
 TextFile& open_or_create(std::string_view name) {
@@ -208,16 +186,23 @@ void empty_file(TextFile& file) {
 }
 
 bool next_record(TextFile& file) {
-    try {
-        return take_record(file);
-    } catch (const std::bad_alloc&) {
-        stop_on_record_too_long(file);
+    FreeFormatReader& reader = file.reader;
+    std::size_t searched = reader.buffer_pos;
+    std::size_t line_end;
+    while ((line_end = reader.buffer.find('\n', searched)) == std::string::npos) {
+        searched = reader.buffer.size() - reader.buffer_pos;
+        if (!fill_buffer(file)) {
+            reader.record.clear();
+            reader.record_pos = 0;
+            return false;
+        }
     }
-}
-
-void stop_on_record_too_long(TextFile& file) {
-    file.reader = FreeFormatReader{};
-    stop_on_input_error(RECORD_TOO_LONG_ERROR, file);
+    std::size_t length = line_end - reader.buffer_pos;
+    if (length > 0 && reader.buffer[line_end - 1] == '\r') --length;
+    reader.record.assign(reader.buffer, reader.buffer_pos, length);
+    reader.record_pos = 0;
+    reader.buffer_pos = line_end + 1;
+    return true;
 }
 
 }  // namespace common

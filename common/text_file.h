@@ -67,12 +67,8 @@ void empty_file(TextFile& file);
 
 // Takes the next record of the file into file.reader.record (its line feed, and a carriage
 // return right before it, dropped). Returns false at the end of the file; a last line without
-// a line feed is never taken. A record too long to hold in memory ends the run with the
-// record-too-long input error.
+// a line feed is never taken. Holding a record may fail to allocate (std::bad_alloc); the read
+// statement ends the run for it.
 bool next_record(TextFile& file);
-
-// Ends the run for a record of the file (or a value in it) that does not fit in the memory the
-// process may use, after releasing what the reader holds of it.
-[[noreturn]] void stop_on_record_too_long(TextFile& file);
 
 }  // namespace common

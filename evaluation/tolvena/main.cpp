@@ -296,15 +296,15 @@ void select_by_truncation(std::int32_t first, std::int32_t count, std::int32_t p
 std::int32_t draw_selected_parent(std::int32_t offset, std::int32_t count) {
     double& seed = experiment.seed;
     const double start = seed;
-    std::int32_t parent = 0;
-    do {
-        parent = offset + static_cast<std::int32_t>(count * common::lehmer_uniform(seed)) + 1;
-        if (experiment.animals.selected[parent] != 1 && seed == start) {
+    for (;;) {
+        const std::int32_t parent =
+            offset + static_cast<std::int32_t>(count * common::lehmer_uniform(seed)) + 1;
+        if (experiment.animals.selected[parent] == 1) return parent;
+        if (seed == start) {
             common::stop_on_refused_input(
                 "tolvena", "this clock's random draws never reach a selected parent; run again");
         }
-    } while (!(experiment.animals.selected[parent] == 1));
-    return parent;
+    }
 }
 
 // Gives every animal of generation g its sire and dam before any of them gets a value.
