@@ -122,11 +122,11 @@ struct LocusVariances {
 };
 
 // Per-locus additive and dominance variances of the effects a, d at frequency f2 of the reference
-// allele.
+// allele. Only the two variances are held in Real; g2 = 1 - f2 stays an intermediate.
 template <typename Real>
 LocusVariances<Real> variances_at_frequency(Real f2, Real a, Real d) {
-    const Real g2 = hold<Real>(1.0 - f2);
-    const double substitution = double(a) + (double(g2) - f2) * d;
+    const double g2 = 1.0 - f2;
+    const double substitution = double(a) + (g2 - f2) * d;
     const double dominance_term = 2.0 * f2 * g2 * d;
     return {hold<Real>(2.0 * f2 * g2 * (substitution * substitution)),
             hold<Real>(dominance_term * dominance_term)};

@@ -65,17 +65,30 @@ void read_and_echo_input(common::TextFile& file) {
     }
 }
 
-// A pedigree that would reach outside the tables or use labels not yet dropped.
+// A pedigree that would reach outside the tables or use labels not yet dropped. Every parent
+// number must be a founder label (above A) or an earlier animal; only the labels that can reach
+// the target animal, those of the target and of its ancestors, must lie in A + 1 to A + 20.
 void refuse_outside_limits() {
     if (animal_count < 1 || animal_count > ANIMAL_CAPACITY) {
         common::stop_on_refused_input("lirvano", "the animal count must be from 1 to 20");
     }
     const double a = animal_count;
+    const auto earlier_animal = [](float t, int i) { return t >= 1.0f && double(t) < double(i); };
+    std::array<bool, ANIMAL_CAPACITY> passes_to_target{};
+    passes_to_target[std::size_t(animal_count - 1)] = true;
+    for (int i = animal_count; i >= 1; --i) {
+        if (!passes_to_target[std::size_t(i - 1)]) continue;
+        for (const float t : pedigree[std::size_t(i - 1)]) {
+            if (earlier_animal(t, i)) passes_to_target[std::size_t(int(t) - 1)] = true;
+        }
+    }
     for (int i = 1; i <= animal_count; ++i) {
         for (const float t : pedigree[std::size_t(i - 1)]) {
-            const bool founder = t >= a + 1.0 && t < a + 21.0;
-            const bool earlier_animal = t >= 1.0 && t < double(i);
-            if (!founder && !earlier_animal) {
+            const bool label = a < double(t);
+            const bool founder_allele = t >= a + 1.0 && t < a + 21.0;
+            const bool refused = label ? passes_to_target[std::size_t(i - 1)] && !founder_allele
+                                       : !earlier_animal(t, i);
+            if (refused) {
                 const std::string reason = "animal " + std::to_string(i) + ": a parent is neither a label " +
                                            std::to_string(animal_count + 1) + " to " +
                                            std::to_string(animal_count + 20) + " nor an earlier animal";

@@ -382,10 +382,9 @@ void write_regression_report(common::TextFile& out, const DesignSizes& n,
     if (t > 0.0f) {
         const double per_sire = n.dams_per_sire * n.offspring_per_dam;
         const double records = per_sire * n.sires;
-        const float spread = to_single(1.0 + (per_sire - 1.0) * t);
+        const double spread = 1.0 + (per_sire - 1.0) * t;
         dam_error = to_single(2.0 * common::math_sqrt(spread / records));
-        const float doubled = to_single(2.0 * (1.0 + (per_sire - 1.0) * t));
-        mid_error = to_single(common::math_sqrt(doubled / records));
+        mid_error = to_single(common::math_sqrt(2.0 * spread / records));
     }
     common::write_fixed(out, R"((14X, "Within", 11X, "Total", 18X, "Within", 10X, "Total"))", {});
     common::write_fixed(out, DASH, {});

@@ -114,8 +114,8 @@ void write_animal(common::TextFile& out, std::string_view layout, std::int32_t n
     common::write_fixed(out, layout, {number, v.a, v.d, v.ec, v.es, v.p});
 }
 
-// A total divided by a count, rounded to single as the mean it is.
-float mean_of(float total, float count) { return to_single(double(total) / count); }
+// A single-precision total divided by a count; the mean is written as the quotient stands.
+double mean_of(float total, float count) { return double(total) / count; }
 
 struct Design {
     relatives::NestedDesignInput in;

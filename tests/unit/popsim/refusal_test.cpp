@@ -110,6 +110,8 @@ TEST(Refusal, LirvanoOutsideItsLimitsAfterTheEcho) {
          "lirvano.sal"},
         {"label beyond the founders", "lirvano", "lirvano.dat", lirvano_input(3, {"4 24", "4 1", "1 2"}),
          "lirvano.sal"},
+        {"label beyond the founders on a grandparent", "lirvano", "lirvano.dat",
+         lirvano_input(3, {"4 30", "1 5", "2 6"}), "lirvano.sal"},
         {"label not a number", "lirvano", "lirvano.dat", lirvano_input(3, {"4 5", "4 1", "1 NaN"}), "lirvano.sal"},
     };
     for (const Refusal& c : cases) {
@@ -134,6 +136,8 @@ TEST(Refusal, LimitsThemselvesAreAccepted) {
         {"every individual a parent", "quemaro", "Datos_Selec", quemaro_input("0", "0", "2")},
         {"a middle of one", "quemaro", "Datos_Selec", quemaro_input("0.5", "0.4999", "2")},
         {"the whole population as lower tail", "quemaro", "Datos_Selec", quemaro_input("1", "7", "1")},
+        {"labels outside the founders on animals the target does not descend from", "lirvano", "lirvano.dat",
+         lirvano_input(4, {"5 6", "30 4.5", "1 1", "1 1"})},
         {"labels at both ends", "lirvano", "lirvano.dat",
          lirvano_input(20, {"21 40.9", "1 1", "2 1.5", "3 2", "4 3", "5 4", "6 5", "7 6", "8 7", "9 8",
                             "10 9", "11 10", "12 11", "13 12", "14 13", "15 14", "16 15", "17 16", "18 17", "19 18"})},
