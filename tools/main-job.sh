@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # Builds the suite, then runs the whole animal-model pipeline (fenolda, the five evaluation
-# builds, wandrel) in a fresh work folder made from examples/Originales.dat.
+# builds, wandrel) on examples/Originales.dat in a work folder: the one given (new or empty), or a
+# new one under the temporary folder. The first line says where the results will be.
+#
+#   bash tools/main-job.sh [work folder]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+if [ $# -ge 1 ]; then
+    work=$1
+    if [ -e "$work" ] && [ -n "$(ls -A "$work")" ]; then
+        echo "$work is not empty; give a new or empty folder" >&2
+        exit 2
+    fi
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/pipeline-XXXXXX")
+fi
+work=$(cd "$work" && pwd)
+echo "The pipeline's files will be in $work"
 bash "$top/tools/build.sh"
 build=${BUILD_DIR:-$top/build}
-if [ -f "$top/examples/run-pipeline.sh" ]; then
-    bash "$top/examples/run-pipeline.sh" "$build/bin"
-else
-    echo "Built the programs into $build/bin"
-fi
+bash "$top/examples/run-pipeline.sh" "$build/bin" "$work"
