@@ -7,16 +7,10 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ge 1 ]; then
-    work=$1
-    if [ -e "$work" ] && [ -n "$(ls -A "$work")" ]; then
-        echo "$work is not empty; give a new or empty folder" >&2
-        exit 2
-    fi
-    mkdir -p "$work"
+    work=$(realpath -m "$1")
 else
     work=$(mktemp -d "${TMPDIR:-/tmp}/pipeline-XXXXXX")
 fi
-work=$(cd "$work" && pwd)
 echo "The pipeline's files will be in $work"
 bash "$top/tools/build.sh"
 build=${BUILD_DIR:-$top/build}
